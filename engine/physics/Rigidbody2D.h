@@ -1,0 +1,52 @@
+#pragma once
+#include "engine/scene/Component.h"
+#include "engine/scene/EngineMath.h"
+
+namespace eng {
+
+class PhysicsWorld;
+
+enum class ForceMode2D { Force, Impulse };
+
+// A 2D physics body for its object. Kinematic bodies follow their transform; dynamic bodies drive
+// it. The body is made when the component becomes live and freed when it goes; a clone gets its own.
+// Changes asked for during a physics step are applied after it.
+class Rigidbody2D : public Behaviour<Rigidbody2D> {
+ public:
+  Rigidbody2D() = default;
+  Rigidbody2D(const Rigidbody2D& other);
+  ~Rigidbody2D() override;
+
+  bool isKinematic() const { return kinematic_; }
+  void setKinematic(bool kinematic);
+  Vec2 velocity() const;
+  void setVelocity(const Vec2& v);
+  float angularVelocity() const;  // degrees per second
+  void setAngularVelocity(float degreesPerSecond);
+  // Force mode acts over the next physics step (newtons); impulse mode changes velocity at once.
+  void AddForce(const Vec2& force, ForceMode2D mode = ForceMode2D::Force);
+  void AddTorque(float torque, ForceMode2D mode = ForceMode2D::Force);
+
+  float mass = 1.0f;
+  float gravityScale = 1.0f;
+  float linearDrag = 0.0f;
+  float angularDrag = 0.05f;
+
+  // Backend state: the body in the physics world (opaque here).
+  void* body = nullptr;
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  friend class PhysicsWorld;
+  PhysicsWorld* world_ = nullptr;
+  bool kinematic_ = false;
+  Vec2 pendingForce_{0.0f};
+  float pendingTorque_ = 0.0f;
+  Vec2 velocity_{0.0f};
+  float angularVelocity_ = 0.0f;
+};
+
+}  // namespace eng

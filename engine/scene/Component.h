@@ -1,0 +1,82 @@
+#pragma once
+#include <memory>
+
+#include "engine/scene/Object.h"
+#include "engine/scene/Routine.h"
+
+namespace eng {
+
+class CloneMap;
+class Engine;
+class GameObject;
+class Scene;
+class Transform;
+
+// A behaviour attached to a scene object. The engine calls the steps in the frame order:
+// Awake when created, OnEnable/OnDisable as it becomes live or not, Start before its first
+// Update (never in the frame it was created in), Update, LateUpdate, and OnDestroy.
+class Component : public Object {
+ public:
+  Component() = default;
+  Component(const Component& other);
+  Component& operator=(const Component&) = delete;
+  ~Component() override;
+
+  GameObject& gameObject() const { return *owner_; }
+  Transform& transform() const;
+  Scene& scene() const;
+  Engine& engine() const;
+
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool enabled);
+  // Enabled and on an object that is active in the hierarchy.
+  bool isActiveAndEnabled() const;
+
+  template <class T>
+  T* GetComponent() const;
+
+  // Runs the routine's first step now and keeps it going on this component. Ends with the component.
+  RoutineId StartRoutine(Routine routine);
+  void StopRoutine(RoutineId id);
+  void StopAllRoutines();
+
+  // Class name without namespace, for dumps and logs.
+  const char* TypeName() const;
+
+ protected:
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  // After a clone: point references into the cloned hierarchy at the clone's own objects.
+  virtual void Remap(const CloneMap&) {}
+  // A copy of this component with its field values, for cloning.
+  virtual std::unique_ptr<Component> Duplicate() const = 0;
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  GameObject* owner_ = nullptr;
+  int sceneIndex_ = -1;     // slot in the scene's behaviour list
+  long long bornFrame_ = 0;  // frame in which it was created
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool live_ = false;  // OnEnable ran and OnDisable has not
+  bool destroyPending_ = false;
+};
+
+// Base for concrete components: gives them cloning by copy construction.
+template <class Derived, class Base = Component>
+class Behaviour : public Base {
+ protected:
+  std::unique_ptr<Component> Duplicate() const override {
+    return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+  }
+};
+
+}  // namespace eng
+

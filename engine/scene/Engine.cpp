@@ -1,0 +1,41 @@
+#include "engine/scene/Engine.h"
+
+#include "engine/store/PreferencesStore.h"
+
+namespace eng {
+
+Engine::Engine(uint64_t seed) : random_(seed), scene_(std::make_unique<Scene>(*this)) {}
+
+Engine::~Engine() {
+  // The scene's components may call into backends and the store while they go.
+  scene_.reset();
+  systems_.clear();
+}
+
+void Engine::SetPrefs(std::unique_ptr<PreferencesStore> prefs) { prefs_ = std::move(prefs); }
+
+void Engine::Frame(float realDelta) {
+  ++frame_;
+  time_.Advance(frame_, realDelta);
+
+  const float fixed = time_.fixedDeltaTime();
+  fixedAccumulator_ += time_.deltaTime();
+  int steps = 0;
+  while (fixedAccumulator_ >= fixed && steps < maxFixedStepsPerFrame) {
+    for (auto& s : systems_) s->FixedStep(fixed);
+    fixedAccumulator_ -= fixed;
+    ++steps;
+  }
+  if (fixedAccumulator_ >= fixed) fixedAccumulator_ = 0.0;  // drop a backlog we cannot catch up
+
+  scene_->RunStarts();
+  for (auto& s : systems_) s->BeforeUpdate();
+  scene_->RunUpdates();
+  scene_->routines().ResumeDue();
+  scene_->RunLateUpdates();
+  scene_->FlushDestroyed();
+  for (auto& s : systems_) s->EndOfFrame();
+  for (auto& s : systems_) s->Render();
+}
+
+}  // namespace eng

@@ -1,0 +1,80 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/input/Input.h"
+#include "engine/platform/Device.h"
+#include "engine/scene/EngineSystem.h"
+#include "engine/scene/Log.h"
+#include "engine/scene/Random.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Time.h"
+
+namespace eng {
+
+class PreferencesStore;
+
+// The engine: clock, input, random source, log, device facts, preferences store, backends and the
+// one scene, run one frame at a time in a fixed order:
+//   time -> physics steps -> first-frame steps -> input dispatch -> per-frame steps
+//   -> routines -> late per-frame steps -> deferred destruction -> draw.
+class Engine {
+ public:
+  explicit Engine(uint64_t seed = 1);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  Scene& scene() { return *scene_; }
+  Time& time() { return time_; }
+  Input& input() { return input_; }
+  Random& random() { return random_; }
+  Log& log() { return log_; }
+  Device& device() { return device_; }
+  // The preferences store, or nullptr when the host gave none.
+  PreferencesStore* prefs() { return prefs_.get(); }
+  void SetPrefs(std::unique_ptr<PreferencesStore> prefs);
+
+  // Backends run in the order they were added. Add them before building the scene.
+  template <class T>
+  T* AddSystem(std::unique_ptr<T> system) {
+    T* raw = system.get();
+    systems_.push_back(std::move(system));
+    return raw;
+  }
+  // The first backend of type T, or nullptr.
+  template <class T>
+  T* system() const {
+    for (const auto& s : systems_)
+      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    return nullptr;
+  }
+
+  // Runs one frame that lasted `realDelta` seconds (clamped to at most 1/3 s).
+  // The host feeds this frame's input before calling.
+  void Frame(float realDelta);
+  // Number of the last frame run; -1 before the first.
+  int64_t frame() const { return frame_; }
+
+  // Most physics steps one frame may run; the rest of a long frame's backlog is dropped.
+  int maxFixedStepsPerFrame = 8;
+
+  void Quit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+
+ private:
+  Time time_;
+  Input input_;
+  Random random_;
+  Log log_;
+  Device device_;
+  std::unique_ptr<PreferencesStore> prefs_;
+  std::vector<std::unique_ptr<EngineSystem>> systems_;
+  std::unique_ptr<Scene> scene_;  // last member: components go before the backends they use
+  double fixedAccumulator_ = 0.0;
+  int64_t frame_ = -1;
+  bool quitRequested_ = false;
+};
+
+}  // namespace eng

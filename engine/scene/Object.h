@@ -1,0 +1,32 @@
+#pragma once
+#include <cstdint>
+
+namespace eng {
+
+// Identity of a live engine object: a slot index plus the slot's generation.
+// A destroyed object's slot gets a new generation, so old ids stop resolving. Zero index means null.
+struct ObjectId {
+  uint32_t index = 0;
+  uint32_t generation = 0;
+  bool operator==(const ObjectId&) const = default;
+};
+
+// Base of scene objects and components: gives each one a slot in the process-wide handle table.
+// Copying an Object (as cloning does) gives the copy a fresh identity.
+class Object {
+ public:
+  Object();
+  Object(const Object&);
+  Object& operator=(const Object&) { return *this; }  // identity never moves
+  virtual ~Object();
+
+  ObjectId Id() const { return id_; }
+
+  // The live object with this id, or nullptr once it has been destroyed.
+  static Object* Resolve(ObjectId id);
+
+ private:
+  ObjectId id_;
+};
+
+}  // namespace eng

@@ -1,0 +1,178 @@
+#include "engine/scene/Transform.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/scene/GameObject.h"
+
+namespace eng {
+namespace {
+
+// Exact sine and cosine at multiples of 90 degrees, so quarter turns leave no rounding dust.
+void SinCosDegrees(float degrees, float& s, float& c) {
+  const float turns = degrees / 90.0f;
+  if (turns == std::floor(turns) && std::fabs(turns) < 1.0e6f) {
+    const int q = ((static_cast<int>(turns) % 4) + 4) % 4;
+    static constexpr float kSin[4] = {0.0f, 1.0f, 0.0f, -1.0f};
+    static constexpr float kCos[4] = {1.0f, 0.0f, -1.0f, 0.0f};
+    s = kSin[q];
+    c = kCos[q];
+    return;
+  }
+  const float r = glm::radians(degrees);
+  s = std::sin(r);
+  c = std::cos(r);
+}
+
+glm::quat AxisQuat(float degrees, int axis) {
+  float s, c;
+  SinCosDegrees(degrees * 0.5f, s, c);
+  glm::quat q(c, 0.0f, 0.0f, 0.0f);
+  q[axis] = s;  // glm::quat indexes x, y, z, w
+  return q;
+}
+
+glm::mat4 LocalMatrix(const Vec3& p, const Vec3& euler, const Vec3& s) {
+  glm::mat4 m = glm::mat4_cast(Transform::QuatFromEuler(euler));
+  m[0] *= s.x;
+  m[1] *= s.y;
+  m[2] *= s.z;
+  m[3] = glm::vec4(p, 1.0f);
+  return m;
+}
+
+}  // namespace
+
+glm::quat Transform::QuatFromEuler(const Vec3& d) {
+  return AxisQuat(d.y, 1) * AxisQuat(d.x, 0) * AxisQuat(d.z, 2);
+}
+
+Vec3 Transform::EulerFromQuat(const glm::quat& q) {
+  const glm::mat3 m = glm::mat3_cast(q);
+  const float sx = glm::clamp(-m[2][1], -1.0f, 1.0f);
+  const float x = std::asin(sx);
+  float y, z;
+  if (std::fabs(sx) < 0.9999999f) {
+    y = std::atan2(m[2][0], m[2][2]);
+    z = std::atan2(m[0][1], m[1][1]);
+  } else {  // gimbal lock: fold z into y
+    y = std::atan2(-m[0][2], m[0][0]);
+    z = 0.0f;
+  }
+  return glm::degrees(Vec3(x, y, z));
+}
+
+bool Transform::ChainIsZOnly() const {
+  for (const Transform* t = this; t; t = t->parent_)
+    if (!t->IsZOnly()) return false;
+  return true;
+}
+
+glm::mat4 Transform::localToWorldMatrix() const {
+  const glm::mat4 local = LocalMatrix(localPosition_, localEuler_, localScale_);
+  return parent_ ? parent_->localToWorldMatrix() * local : local;
+}
+
+Vec3 Transform::position() const {
+  if (!parent_) return localPosition_;
+  return Vec3(parent_->localToWorldMatrix() * glm::vec4(localPosition_, 1.0f));
+}
+
+void Transform::setPosition(const Vec3& world) {
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+}
+
+Vec3 Transform::eulerAngles() const {
+  if (ChainIsZOnly()) {
+    float z = 0.0f;
+    for (const Transform* t = this; t; t = t->parent_) z += t->localEuler_.z;
+    return {0.0f, 0.0f, z};
+  }
+  return EulerFromQuat(rotation());
+}
+
+void Transform::setEulerAngles(const Vec3& world) {
+  if (world.x == 0.0f && world.y == 0.0f && (!parent_ || parent_->ChainIsZOnly())) {
+    localEuler_ = {0.0f, 0.0f, world.z - (parent_ ? parent_->eulerAngles().z : 0.0f)};
+    return;
+  }
+  setRotation(QuatFromEuler(world));
+}
+
+glm::quat Transform::rotation() const {
+  const glm::quat local = QuatFromEuler(localEuler_);
+  return parent_ ? parent_->rotation() * local : local;
+}
+
+void Transform::setRotation(const glm::quat& world) {
+  localEuler_ = EulerFromQuat(parent_ ? glm::inverse(parent_->rotation()) * world : world);
+}
+
+Vec3 Transform::lossyScale() const {
+  return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+}
+
+Vec3 Transform::TransformPoint(const Vec3& local) const {
+  return Vec3(localToWorldMatrix() * glm::vec4(local, 1.0f));
+}
+
+Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
+  return Vec3(glm::inverse(localToWorldMatrix()) * glm::vec4(world, 1.0f));
+}
+
+Vec3 Transform::InverseTransformDirection(const Vec3& worldDirection) const {
+  if (ChainIsZOnly()) {
+    float s, c;
+    SinCosDegrees(-eulerAngles().z, s, c);
+    return {worldDirection.x * c - worldDirection.y * s, worldDirection.x * s + worldDirection.y * c, worldDirection.z};
+  }
+  return glm::inverse(rotation()) * worldDirection;
+}
+
+Transform* Transform::GetChild(int index) const {
+  if (index < 0 || index >= childCount()) return nullptr;
+  return children_[static_cast<size_t>(index)];
+}
+
+int Transform::GetSiblingIndex() const {
+  if (!parent_) return 0;
+  const auto& siblings = parent_->children_;
+  return static_cast<int>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+}
+
+void Transform::DetachFromParent() {
+  if (!parent_) return;
+  auto& siblings = parent_->children_;
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  parent_ = nullptr;
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+  if (parent == parent_) return;
+  for (const Transform* p = parent; p; p = p->parent_)
+    if (p == this) return;  // would make a cycle
+  const Vec3 worldPos = position();
+  const Vec3 worldEuler = eulerAngles();
+  const bool zOnly = ChainIsZOnly();
+  const glm::quat worldRot = rotation();
+  const Vec3 worldScale = lossyScale();
+  DetachFromParent();
+  parent_ = parent;
+  if (parent_) parent_->children_.push_back(this);
+  if (worldPositionStays) {
+    setPosition(worldPos);
+    if (zOnly)
+      setEulerAngles(worldEuler);
+    else
+      setRotation(worldRot);
+    const Vec3 parentScale = parent_ ? parent_->lossyScale() : Vec3(1.0f);
+    localScale_ = {parentScale.x != 0.0f ? worldScale.x / parentScale.x : worldScale.x,
+                   parentScale.y != 0.0f ? worldScale.y / parentScale.y : worldScale.y,
+                   parentScale.z != 0.0f ? worldScale.z / parentScale.z : worldScale.z};
+  }
+  owner_->RefreshActiveInHierarchy();
+}
+
+}  // namespace eng

@@ -1,0 +1,74 @@
+#pragma once
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/scene/EngineMath.h"
+
+namespace eng {
+
+class GameObject;
+
+// Position, rotation (Euler degrees, applied z, then x, then y) and scale of a scene object,
+// relative to its parent. World values are computed from the parent chain on request.
+class Transform {
+ public:
+  explicit Transform(GameObject& owner) : owner_(&owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  GameObject& gameObject() const { return *owner_; }
+
+  const Vec3& localPosition() const { return localPosition_; }
+  void setLocalPosition(const Vec3& p) { localPosition_ = p; }
+  // Degrees about x, y and z.
+  const Vec3& localEulerAngles() const { return localEuler_; }
+  void setLocalEulerAngles(const Vec3& degrees) { localEuler_ = degrees; }
+  const Vec3& localScale() const { return localScale_; }
+  void setLocalScale(const Vec3& s) { localScale_ = s; }
+
+  Vec3 position() const;
+  void setPosition(const Vec3& world);
+  // World rotation as Euler degrees; for rotations about z only this is the plain sum of the chain.
+  Vec3 eulerAngles() const;
+  void setEulerAngles(const Vec3& worldDegrees);
+  glm::quat rotation() const;
+  void setRotation(const glm::quat& world);
+  // Product of the scales up the chain (rotation ignored), like a lossy world scale.
+  Vec3 lossyScale() const;
+
+  // Moves by a world-space offset.
+  void Translate(const Vec3& worldOffset) { setPosition(position() + worldOffset); }
+  Vec3 TransformPoint(const Vec3& local) const;
+  Vec3 InverseTransformPoint(const Vec3& world) const;
+  // A world direction expressed in this transform's local axes (rotation only; scale ignored).
+  Vec3 InverseTransformDirection(const Vec3& worldDirection) const;
+  glm::mat4 localToWorldMatrix() const;
+
+  Transform* parent() const { return parent_; }
+  // Re-parents; with worldPositionStays the world position, rotation and scale are kept.
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+  int childCount() const { return static_cast<int>(children_.size()); }
+  // The n-th child in order, or nullptr when out of range.
+  Transform* GetChild(int index) const;
+  const std::vector<Transform*>& children() const { return children_; }
+  int GetSiblingIndex() const;
+
+  static glm::quat QuatFromEuler(const Vec3& degrees);
+  static Vec3 EulerFromQuat(const glm::quat& q);
+
+ private:
+  friend class Scene;
+  bool IsZOnly() const { return localEuler_.x == 0.0f && localEuler_.y == 0.0f; }
+  bool ChainIsZOnly() const;
+  void DetachFromParent();
+
+  GameObject* owner_;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  Vec3 localPosition_{0.0f};
+  Vec3 localEuler_{0.0f};
+  Vec3 localScale_{1.0f};
+};
+
+}  // namespace eng

@@ -1,0 +1,17 @@
+#pragma once
+#include "engine/render/Texture.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/EngineMath.h"
+
+namespace eng {
+
+// A coloured, optionally textured rectangle filling its RectTransform.
+class Image : public Behaviour<Image> {
+ public:
+  Color color{1.0f};
+  TexturePtr sprite;  // null: plain colour
+  // Whether pointer presses on it count for buttons beneath the same object.
+  bool raycastTarget = true;
+};
+
+}  // namespace eng
