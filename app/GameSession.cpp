@@ -1,0 +1,60 @@
+#include "app/GameSession.h"
+
+#include "content/ContentPaths.h"
+#include "content/scene/MainScene.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/store/PreferencesStore.h"
+#include "engine/ui/UiSystem.h"
+
+namespace app {
+
+GameSession::GameSession(const SessionOptions& options) : engine_(std::make_unique<eng::Engine>(options.seed)) {
+  eng::Engine& e = *engine_;
+  e.log().SetEcho(options.echoLog);
+  e.device().screenWidth = options.width;
+  e.device().screenHeight = options.height;
+  e.device().dpi = options.dpi;
+  e.device().language = options.language;
+  e.SetPrefs(options.prefsPath.empty() ? eng::PreferencesStore::OpenInMemory(e.log())
+                                       : eng::PreferencesStore::Open(options.prefsPath, e.log()));
+  const content::ContentPaths paths = content::ContentPaths::Default();
+  e.AddSystem(std::make_unique<eng::PhysicsWorld>(e.scene()));
+  e.AddSystem(std::make_unique<eng::AudioSystem>(e.time(), e.log(), !options.sound));
+  e.AddSystem(std::make_unique<eng::UiSystem>(e, paths.Asset("DejaVuSans.ttf")));
+  content::BuildMainScene(e, paths);
+}
+
+GameSession::~GameSession() = default;
+
+void GameSession::Frame(float dt) { engine_->Frame(dt); }
+
+void GameSession::Frames(int n, float dt) {
+  for (int i = 0; i < n; ++i) {
+    engine_->input().BeginFrame();
+    engine_->Frame(dt);
+  }
+}
+
+void GameSession::Tap(float dt) {
+  eng::Input& input = engine_->input();
+  const eng::Vec2 centre(static_cast<float>(engine_->device().screenWidth) * 0.5f,
+                         static_cast<float>(engine_->device().screenHeight) * 0.5f);
+  input.BeginFrame();
+  input.PointerDown(centre);
+  engine_->Frame(dt);
+  input.BeginFrame();
+  input.PointerUp(centre);
+  engine_->Frame(dt);
+}
+
+void GameSession::PressSpace(float dt) {
+  eng::Input& input = engine_->input();
+  input.BeginFrame();
+  input.PressKey(eng::Key::Space);
+  engine_->Frame(dt);
+  input.BeginFrame();
+  input.ReleaseKey(eng::Key::Space);
+}
+
+}  // namespace app

@@ -1,0 +1,47 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/scene/Engine.h"
+
+namespace app {
+
+// How to set up one run of the game.
+struct SessionOptions {
+  uint64_t seed = 1;
+  int width = 540;   // screen pixels
+  int height = 960;
+  float dpi = 0.0f;
+  std::string language = "en";
+  // Preferences store file; empty means a fresh in-memory store (tests).
+  std::string prefsPath;
+  // Open a sound device (windowed runs); headless runs stay silent.
+  bool sound = false;
+  // Echo the engine log to stderr.
+  bool echoLog = false;
+};
+
+// The whole game on an engine with the headless backends (physics, silent or real audio, UI layout),
+// the main scene built and its creation steps run. Hosts add drawing and feed input; tests drive it.
+class GameSession {
+ public:
+  explicit GameSession(const SessionOptions& options);
+  ~GameSession();
+
+  eng::Engine& engine() { return *engine_; }
+
+  // Runs one frame of `dt` seconds with the input already fed.
+  void Frame(float dt = 1.0f / 60.0f);
+  // Runs n frames with no input.
+  void Frames(int n, float dt = 1.0f / 60.0f);
+  // Primary pointer down at the screen centre in this frame, up in the next; runs both frames.
+  void Tap(float dt = 1.0f / 60.0f);
+  // Space key down for one frame; runs it.
+  void PressSpace(float dt = 1.0f / 60.0f);
+
+ private:
+  std::unique_ptr<eng::Engine> engine_;
+};
+
+}  // namespace app
