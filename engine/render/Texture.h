@@ -33,6 +33,8 @@ class Texture {
   // Backend-owned GPU handle (0 when not uploaded); released by the backend's deleter.
   uint32_t gpuHandle = 0;
   uint32_t gpuVersion = 0;
+  // Serial of the backend (GL context) that owns gpuHandle; a handle from another context is stale.
+  uint32_t gpuOwner = 0;
 
  private:
   int width_;

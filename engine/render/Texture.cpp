@@ -1,0 +1,58 @@
+#include "engine/render/Texture.h"
+
+#include <cstring>
+
+#include "engine/render/TextureGpuRelease.h"
+#include "engine/scene/Log.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_FAILURE_USERMSG
+#include <stb_image.h>
+
+namespace eng {
+
+namespace {
+
+// Pixels of exactly width * height * 4 bytes; a short or long buffer is padded or cut so the
+// backend never reads past the end.
+std::vector<uint8_t> Sized(int width, int height, std::vector<uint8_t> rgba) {
+  const size_t want = static_cast<size_t>(width) * static_cast<size_t>(height) * 4u;
+  if (rgba.size() != want) rgba.resize(want, 255);
+  return rgba;
+}
+
+}  // namespace
+
+Texture::Texture(int width, int height, std::vector<uint8_t> rgba, std::string name)
+    : width_(width > 0 ? width : 1),
+      height_(height > 0 ? height : 1),
+      pixels_(Sized(width_, height_, std::move(rgba))),
+      name_(std::move(name)) {}
+
+Texture::~Texture() { TextureGpuRelease::Release(gpuOwner, gpuHandle); }
+
+std::shared_ptr<Texture> Texture::FromPixels(int width, int height, std::vector<uint8_t> rgba, std::string name) {
+  return std::make_shared<Texture>(width, height, std::move(rgba), std::move(name));
+}
+
+std::shared_ptr<Texture> Texture::LoadPng(const std::string& path, Log& log) {
+  int w = 0, h = 0, channels = 0;
+  stbi_set_flip_vertically_on_load_thread(1);  // GL order: bottom row first
+  unsigned char* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
+  if (!data || w <= 0 || h <= 0) {
+    log.Warning("Texture: cannot load '" + path + "': " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown"));
+    if (data) stbi_image_free(data);
+    return FromPixels(1, 1, {255, 255, 255, 255}, path);
+  }
+  std::vector<uint8_t> rgba(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4u);
+  stbi_image_free(data);
+  return FromPixels(w, h, std::move(rgba), path);
+}
+
+void Texture::SetPixels(std::vector<uint8_t> rgba) {
+  pixels_ = Sized(width_, height_, std::move(rgba));
+  ++version_;
+}
+
+}  // namespace eng
