@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+enum class AutoplayMode { None, Perfect, Good, Random };
+
+// The command line of the game, checked before the first frame.
+struct Options {
+  bool headless = false;
+  bool help = false;
+  bool version = false;
+  bool demoScene = false;
+  bool quiet = false;  // keep the engine log off stderr
+  float dt = 1.0f / 60.0f;
+  uint64_t seed = 1;
+  std::optional<int64_t> frames;
+  std::string prefsPath;  // empty: the per-user data folder
+  std::string scriptPath;
+  AutoplayMode autoplay = AutoplayMode::None;
+  std::optional<int> rounds;
+  int roundLength = 10;  // landings an autoplayer makes before it ends a round on purpose
+  std::string dumpPath;
+  std::string tracePath;
+  int traceEvery = 1;
+  std::string screenshotPath;
+  std::optional<int> width;
+  std::optional<int> height;
+  std::optional<float> dpi;
+  std::string language;
+};
+
+// Parses argv; on a bad option returns nullopt and writes the reason to `error`.
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+// Usage text for --help and for errors.
+std::string UsageText();
+const char* VersionText();
+
+}  // namespace app
