@@ -1,0 +1,214 @@
+#include "engine/store/PreferencesStore.h"
+
+#include "engine/platform/UserDataDir.h"
+#include "engine/scene/Log.h"
+#include "engine/store/PrefsDatabase.h"
+#include "engine/store/StoreFiles.h"
+
+namespace eng {
+
+// ---- Group ----
+
+PreferencesStore::Group::Group(Group&& other) noexcept : store_(other.store_) { other.store_ = nullptr; }
+
+PreferencesStore::Group::~Group() {
+  if (store_) store_->EndGroup(false);
+}
+
+bool PreferencesStore::Group::Commit() {
+  PreferencesStore* store = store_;
+  store_ = nullptr;
+  return store && store->EndGroup(true);
+}
+
+// ---- Opening ----
+
+PreferencesStore::PreferencesStore(std::string path, Log& log) : path_(std::move(path)), log_(log) {}
+
+PreferencesStore::~PreferencesStore() = default;
+
+std::unique_ptr<PreferencesStore> PreferencesStore::Open(const std::string& path, Log& log) {
+  std::unique_ptr<PreferencesStore> store(new PreferencesStore(path, log));
+  store->OpenFile();
+  return store;
+}
+
+std::unique_ptr<PreferencesStore> PreferencesStore::OpenInMemory(Log& log) {
+  std::unique_ptr<PreferencesStore> store(new PreferencesStore(std::string(), log));
+  store->OpenMemory();
+  return store;
+}
+
+std::string PreferencesStore::DefaultPath() { return UserDataDir("hoplark") + "/prefs.sqlite"; }
+
+void PreferencesStore::OpenFile() {
+  if (path_.empty()) {
+    OpenMemory();
+    log_.Warning("Preferences: no store file was given; preferences are kept in memory for this session only.");
+    return;
+  }
+  std::string error;
+  if (!CreateParentFolders(path_, error)) {
+    OpenMemory();
+    log_.Warning("Preferences: the store " + path_ + " cannot be created (" + error +
+                 "); preferences are kept in memory for this session only.");
+    return;
+  }
+  DbOpenFailure failure;
+  db_ = PrefsDatabase::Open(path_, failure);
+  if (db_) {
+    if (db_->CreatedFresh()) SyncParentFolder(path_);
+    return;
+  }
+  // Only a file that is there and wrong goes aside; a busy or unreachable one is left alone.
+  if (failure.status != DbStatus::Damaged || !PathExists(path_)) {
+    OpenMemory();
+    log_.Warning("Preferences: the store " + path_ + " cannot be opened (" + failure.reason +
+                 "); preferences are kept in memory for this session only.");
+    return;
+  }
+  StartAfresh("the store " + path_ + " could not be used (" + failure.reason + ")");
+}
+
+void PreferencesStore::OpenMemory() const {
+  DbOpenFailure failure;
+  db_ = PrefsDatabase::Open(":memory:", failure);
+  inMemory_ = true;
+}
+
+void PreferencesStore::StartAfresh(const std::string& problem) const {
+  db_.reset();  // let go of the file before moving it
+  if (groupDepth_ > 0) {
+    // The open group's earlier writes went with the old file, so none of it may land.
+    groupDropped_ = true;
+    transactionOpen_ = false;
+  }
+  if (inMemory_ || path_.empty()) {
+    OpenMemory();
+    log_.Warning("Preferences: " + problem + "; started afresh in memory.");
+    return;
+  }
+  const AsideResult aside = MoveAside(path_);
+  if (aside.asideName.empty()) {
+    OpenMemory();
+    log_.Warning("Preferences: " + problem + "; it could not be moved aside (" + aside.error +
+                 "), so preferences are kept in memory for this session only.");
+    return;
+  }
+  if (!aside.error.empty()) {
+    OpenMemory();
+    log_.Warning("Preferences: " + problem + "; moved it to " + aside.asideName + " but " + aside.error +
+                 ", so preferences are kept in memory for this session only.");
+    return;
+  }
+  DbOpenFailure failure;
+  db_ = PrefsDatabase::Open(path_, failure);
+  if (!db_) {
+    OpenMemory();
+    log_.Warning("Preferences: " + problem + "; moved it to " + aside.asideName +
+                 " but no new store could be made there (" + failure.reason +
+                 "), so preferences are kept in memory for this session only.");
+    return;
+  }
+  SyncParentFolder(path_);
+  log_.Warning("Preferences: " + problem + "; moved it to " + aside.asideName + " and started a fresh store.");
+}
+
+std::string PreferencesStore::FilePath() const { return inMemory_ ? std::string() : path_; }
+
+// ---- Running operations ----
+
+template <class Operation>
+DbStatus PreferencesStore::Run(const char* what, Retry retry, Operation operation) const {
+  if (!db_) return DbStatus::Failed;
+  DbStatus status = operation(*db_);
+  if (status == DbStatus::Damaged) {
+    StartAfresh("the store " + (inMemory_ ? std::string("in memory") : path_) + " turned out damaged (" +
+                db_->LastError() + ")");
+    if (!db_) return DbStatus::Failed;
+    if (retry == Retry::Never) return DbStatus::Damaged;
+    status = operation(*db_);
+  }
+  if (status == DbStatus::Failed && !failureLogged_) {
+    failureLogged_ = true;
+    log_.Error(std::string("Preferences: ") + what + " failed (" + db_->LastError() +
+               "); later failures are not logged.");
+  }
+  return status;
+}
+
+template <class Operation>
+void PreferencesStore::Write(Operation operation) {
+  const bool inGroup = groupDepth_ > 0;
+  if (inGroup && groupDropped_) return;  // nothing of this group will land anyway
+  const DbStatus status = Run("a write", inGroup ? Retry::Never : Retry::OnFreshStore, operation);
+  if (inGroup && status != DbStatus::Ok) groupDropped_ = true;
+}
+
+std::optional<PrefValue> PreferencesStore::Read(std::string_view key) const {
+  std::optional<PrefValue> value;
+  if (Run("a read", Retry::OnFreshStore, [&](PrefsDatabase& db) { return db.Read(key, value); }) != DbStatus::Ok)
+    value.reset();
+  return value;
+}
+
+// ---- Values ----
+
+bool PreferencesStore::HasKey(std::string_view key) const { return Read(key).has_value(); }
+
+int PreferencesStore::GetInt(std::string_view key) const {
+  const std::optional<PrefValue> value = Read(key);
+  return value && std::holds_alternative<int>(*value) ? std::get<int>(*value) : 0;
+}
+
+std::string PreferencesStore::GetText(std::string_view key) const {
+  std::optional<PrefValue> value = Read(key);
+  return value && std::holds_alternative<std::string>(*value) ? std::get<std::string>(std::move(*value))
+                                                               : std::string();
+}
+
+void PreferencesStore::SetInt(std::string_view key, int value) {
+  Write([&](PrefsDatabase& db) { return db.WriteInt(key, value); });
+}
+
+void PreferencesStore::SetText(std::string_view key, std::string_view value) {
+  Write([&](PrefsDatabase& db) { return db.WriteText(key, value); });
+}
+
+std::vector<PreferencesStore::Entry> PreferencesStore::All() const {
+  std::vector<Entry> entries;
+  if (Run("listing", Retry::OnFreshStore, [&](PrefsDatabase& db) { return db.ReadAll(entries); }) != DbStatus::Ok)
+    entries.clear();
+  return entries;
+}
+
+// ---- Groups ----
+
+PreferencesStore::Group PreferencesStore::BeginGroup() {
+  if (groupDepth_ == 0) {
+    groupDropped_ = false;
+    transactionOpen_ =
+        Run("starting a group", Retry::OnFreshStore, [](PrefsDatabase& db) { return db.Begin(); }) == DbStatus::Ok;
+    // Without a transaction the writes would land one by one: drop the group instead.
+    groupDropped_ = !transactionOpen_;
+  }
+  ++groupDepth_;
+  return Group(this);
+}
+
+bool PreferencesStore::EndGroup(bool commit) {
+  if (!commit) groupDropped_ = true;
+  if (--groupDepth_ > 0) return !groupDropped_;
+  bool landed = false;
+  if (transactionOpen_ && db_) {
+    if (!groupDropped_)
+      landed = Run("committing a group", Retry::Never, [](PrefsDatabase& db) { return db.Commit(); }) == DbStatus::Ok;
+    if (!landed && db_ && db_->InTransaction())
+      Run("rolling back a group", Retry::Never, [](PrefsDatabase& db) { return db.Rollback(); });
+  }
+  transactionOpen_ = false;
+  groupDropped_ = false;
+  return landed;
+}
+
+}  // namespace eng

@@ -1,0 +1,70 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/store/PrefEntry.h"
+#include "engine/store/SqliteStatement.h"
+
+struct sqlite3;
+
+namespace eng {
+
+// How an SQLite call went, as far as the preferences store cares.
+enum class DbStatus {
+  Ok,
+  Damaged,  // the file is no sound preferences store (corrupt, foreign, unreadable): set it aside
+  Failed,   // a passing problem (busy, disk full, I/O error): the file itself may be fine
+};
+
+// Why PrefsDatabase::Open gave up.
+struct DbOpenFailure {
+  DbStatus status = DbStatus::Failed;
+  std::string reason;
+};
+
+// One SQLite connection to a preferences table, with every statement prepared once. Writes outside
+// Begin/Commit are committed on their own; every commit is on disk when the call returns.
+class PrefsDatabase {
+ public:
+  // Opens the store at path, creating file and table when missing; ":memory:" gives a private
+  // store in memory. Null with failure filled in when the file cannot be used as a store.
+  static std::unique_ptr<PrefsDatabase> Open(const std::string& path, DbOpenFailure& failure);
+  ~PrefsDatabase();
+  PrefsDatabase(const PrefsDatabase&) = delete;
+  PrefsDatabase& operator=(const PrefsDatabase&) = delete;
+
+  // True when Open created the table, i.e. the store started empty.
+  bool CreatedFresh() const { return createdFresh_; }
+
+  // Reads one key; value is left empty when the key is missing.
+  DbStatus Read(std::string_view key, std::optional<PrefValue>& value);
+  // Stores value under key, replacing whatever the key held.
+  DbStatus WriteInt(std::string_view key, int value);
+  DbStatus WriteText(std::string_view key, std::string_view value);
+  // Every entry, keys in byte order.
+  DbStatus ReadAll(std::vector<PrefEntry>& entries);
+
+  // One transaction: writes between Begin and Commit land together or not at all.
+  DbStatus Begin();
+  DbStatus Commit();
+  DbStatus Rollback();
+  // True between a successful Begin and the end of that transaction (SQLite may end it on errors).
+  bool InTransaction() const;
+
+  // SQLite's message for the most recent failure on this connection.
+  std::string LastError() const;
+
+ private:
+  PrefsDatabase() = default;
+  DbStatus CheckSchema(bool& empty, std::string& reason);
+  DbStatus Run(SqliteStatement& statement);
+
+  sqlite3* db_ = nullptr;
+  bool createdFresh_ = false;
+  SqliteStatement read_, write_, readAll_, begin_, commit_, rollback_;
+};
+
+}  // namespace eng
