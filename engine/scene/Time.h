@@ -8,6 +8,8 @@ class Time {
  public:
   // Game time in seconds since start, constant within a frame.
   float time() const { return static_cast<float>(time_); }
+  // The same clock at full precision, for replaying the engine's own arithmetic (autoplay).
+  double timeExact() const { return time_; }
   // Scaled duration of this frame in seconds.
   float deltaTime() const { return delta_; }
   // Unscaled time and frame duration, in seconds.
