@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace game {
+
+// Program settings that are not scene content: the progress digest salt, the leaderboard id and
+// the store-page link. The content loader fills `current` from the settings file before the scene
+// is built; the defaults below keep the game working when that file is missing or bad.
+struct GameSettings {
+  // Fixed text mixed into the progress digest; 31 letters, digits or underscores. Never stored.
+  std::string digestSalt = kDefaultDigestSalt;
+  // Identifier of the game's leaderboard on the games service.
+  std::string leaderboardId = "hoplark_best_score";
+  // Store page of the game, opened by the rate prompt and shared with the score.
+  std::string storeUrl = "market://details?id=com.hoplark.game";
+
+  static constexpr const char* kDefaultDigestSalt = "Hoplark_progress_digest_salt_01";
+
+  // True for a usable salt: exactly 31 characters, each a letter, digit or underscore.
+  static bool IsValidSalt(std::string_view salt);
+
+  // The settings in force. Reset to the defaults by Globals::ResetStatics().
+  static GameSettings current;
+};
+
+}  // namespace game
