@@ -1,0 +1,102 @@
+#include "app/StateDump.h"
+
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/ui/Text.h"
+#include "game/core/Globals.h"
+#include "game/gameplay/CameraController.h"
+#include "game/gameplay/Hit.h"
+#include "game/gameplay/Platform.h"
+#include "game/gameplay/Player.h"
+#include "game/ui/GameMenu.h"
+
+namespace app {
+namespace {
+
+nlohmann::json DumpPlayer() {
+  game::Player* player = game::Globals::player.Get();
+  if (!player) return nullptr;
+  eng::Transform& t = player->transform();
+  nlohmann::json p;
+  p["position"] = Vec(t.position());
+  p["rotationZ"] = Num(t.eulerAngles().z);
+  p["localScale"] = Vec(t.localScale());
+  p["width"] = Num(game::Player::GetScale(t));
+  p["jumping"] = player->jumpFlag;
+  if (auto* body = player->GetComponent<eng::Rigidbody2D>()) p["kinematic"] = body->isKinematic();
+  if (eng::Renderer* r = player->GetRenderer()) {
+    p["color"] = Vec(r->material().color);
+    p["textureOffset"] = Vec(r->material().mainTextureOffset);
+    p["textureScale"] = Vec(r->material().mainTextureScale);
+  }
+  return p;
+}
+
+nlohmann::json DumpCamera() {
+  game::CameraController* cc = game::Globals::cc.Get();
+  if (!cc || !cc->cam) return nullptr;
+  return {{"position", Vec(cc->cam->transform().position())},
+          {"orthographicSize", Num(cc->cam->orthographicSize)},
+          {"worldWidth", Num(cc->worldWidth)}};
+}
+
+nlohmann::json DumpPlatforms() {
+  nlohmann::json out;
+  out["evenSize"] = Num(game::Platform::evenSize);
+  out["oddSize"] = Num(game::Platform::oddSize);
+  game::Player* player = game::Globals::player.Get();
+  game::Platform* next = player ? player->nextPlatform.Get() : nullptr;
+  if (!next) {
+    out["next"] = nullptr;
+  } else {
+    out["next"] = {{"position", Vec(next->transform().position())},
+                   {"width", Num(next->Width())},
+                   {"isEven", next->isEven},
+                   {"isMoving", next->isMoving}};
+  }
+  return out;
+}
+
+nlohmann::json DumpScreens() {
+  nlohmann::json out = nlohmann::json::object();
+  game::GameMenu* menu = game::Globals::menu.Get();
+  if (!menu) return out;
+  auto flag = [](const eng::Ref<eng::GameObject>& o) -> nlohmann::json {
+    if (!o) return nullptr;
+    return o->activeSelf();
+  };
+  out["scr_main"] = flag(menu->scr_main);
+  out["scr_levels"] = flag(menu->scr_levels);
+  out["scr_exit"] = flag(menu->scr_exit);
+  out["scr_rateThisLabel"] = flag(menu->scr_rateThisLabel);
+  out["btn_soundOn"] = flag(menu->btn_soundOn);
+  out["btn_soundOff"] = flag(menu->btn_soundOff);
+  out["indicator_btnLevels"] = flag(menu->indicator_btnLevels);
+  return out;
+}
+
+}  // namespace
+
+void DumpGameState(eng::Engine& engine, nlohmann::json& out) {
+  using game::Globals;
+  out["globals"] = {{"gameState", Globals::gameState},     {"scoreLevel", Globals::scoreLevel},
+                    {"scoreBest", Globals::scoreBest},     {"scoreTotal", Globals::scoreTotal},
+                    {"levelsOpened", Globals::levelsOpened}, {"hash", Globals::hash},
+                    {"clickable", Globals::clickable},     {"themeID", Globals::themeID},
+                    {"launchCounter", Globals::launchCounter}, {"rateCounter", Globals::rateCounter},
+                    {"soundVolume", Globals::soundVolume}};
+  out["player"] = DumpPlayer();
+  out["camera"] = DumpCamera();
+  out["streak"] = {{"sequence", game::Hit::sequence}, {"pitch", Num(game::Hit::pitch)}};
+  out["platforms"] = DumpPlatforms();
+  out["screens"] = DumpScreens();
+  nlohmann::json labels = nlohmann::json::object();
+  // Inactive labels too: a hidden score label still holds its text.
+  for (const eng::Component* c : engine.scene().LiveComponents())
+    if (const auto* text = dynamic_cast<const eng::Text*>(c))
+      if (!text->gameObject().hideAndDontSave()) labels[text->gameObject().Path()] = text->text();
+  out["labels"] = labels;
+}
+
+}  // namespace app

@@ -1,0 +1,125 @@
+#include "app/Runner.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "app/Autoplayer.h"
+#include "app/GameSession.h"
+#include "app/RoundWatcher.h"
+#include "app/ScriptPlayer.h"
+#include "app/StateDump.h"
+#include "app/WindowHost.h"
+#include "engine/store/PreferencesStore.h"
+
+namespace app {
+namespace {
+
+bool ReadFile(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  out = s.str();
+  return true;
+}
+
+bool WriteJson(const std::string& path, const nlohmann::json& value) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out << value.dump(2) << "\n";
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int RunGame(const Options& o) {
+  std::vector<ScriptEvent> events;
+  if (!o.scriptPath.empty()) {
+    std::string text, error;
+    if (!ReadFile(o.scriptPath, text)) {
+      std::cerr << "hoplark: cannot read script '" << o.scriptPath << "'\n";
+      return 2;
+    }
+    auto parsed = ParseScript(text, error);
+    if (!parsed) {
+      std::cerr << error << "\n";
+      return 2;
+    }
+    events = std::move(*parsed);
+  }
+  std::ofstream trace;
+  if (!o.tracePath.empty()) {
+    trace.open(o.tracePath, std::ios::binary | std::ios::trunc);
+    if (!trace) {
+      std::cerr << "hoplark: cannot write trace '" << o.tracePath << "'\n";
+      return 2;
+    }
+  }
+
+  std::unique_ptr<WindowHost> window;
+  SessionOptions so;
+  so.seed = o.seed;
+  so.prefsPath = o.prefsPath.empty() ? eng::PreferencesStore::DefaultPath() : o.prefsPath;
+  so.sound = !o.headless;
+  so.echoLog = !o.quiet;
+  if (!o.headless) {
+    window = WindowHost::Open(o.width.value_or(540), o.height.value_or(960));
+    if (!window) {
+      std::cerr << "hoplark: no window could be opened; try --headless\n";
+      return 1;
+    }
+    window->ReadDeviceFacts(so);
+  }
+  if (o.width) so.width = *o.width;
+  if (o.height) so.height = *o.height;
+  if (o.dpi) so.dpi = *o.dpi;
+  if (!o.language.empty()) so.language = o.language;
+
+  GameSession session(so);
+  eng::Engine& engine = session.engine();
+  if (window) window->Attach(engine);
+
+  ScriptPlayer script(std::move(events));
+  std::unique_ptr<Autoplayer> autoplayer;
+  if (o.autoplay != AutoplayMode::None) autoplayer = std::make_unique<Autoplayer>(o.autoplay, o.roundLength, o.seed);
+  RoundWatcher rounds;
+
+  std::optional<int64_t> frameLimit = o.frames;
+  if (o.headless && !frameLimit && !o.rounds && !script.HasQuitEvent()) frameLimit = 600;
+
+  for (int64_t frame = 0;; ++frame) {
+    if (frameLimit && frame >= *frameLimit) break;
+    engine.input().BeginFrame();
+    float dt = o.dt;
+    if (window) dt = window->PumpEvents(engine);
+    script.Apply(engine, frame);
+    if (autoplayer) autoplayer->Apply(engine);
+    engine.Frame(dt);
+    if (window) window->Present(engine);
+    if (trace.is_open() && frame % o.traceEvery == 0) trace << DumpState(engine).dump() << "\n";
+    RoundResult result;
+    if (rounds.Update(result)) {
+      if (autoplayer) std::cout << result.Line() << std::endl;
+      if (o.rounds && rounds.roundsEnded() >= *o.rounds) break;
+    }
+    if (script.quitRequested() || engine.quitRequested()) break;
+  }
+
+  int status = 0;
+  if (!o.screenshotPath.empty()) {
+    if (!SaveScreenshot(engine, window.get(), o.screenshotPath)) {
+      std::cerr << "hoplark: could not save the screenshot '" << o.screenshotPath << "'\n";
+      status = 1;
+    }
+  }
+  if (!o.dumpPath.empty() && !WriteJson(o.dumpPath, DumpState(engine))) {
+    std::cerr << "hoplark: cannot write dump '" << o.dumpPath << "'\n";
+    status = 1;
+  }
+  return status;
+}
+
+}  // namespace app
