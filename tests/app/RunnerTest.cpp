@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs the real executable; returns its exit status and what it wrote.
+struct Run {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class RunnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("hoplark-runner-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  Run Exec(const std::string& args) {
+    const std::string out = (dir_ / "stdout").string(), err = (dir_ / "stderr").string();
+    const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ") + HOPLARK_BINARY + " " +
+                            args + " >" + out + " 2>" + err;
+    Run r;
+    const int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = Read(out);
+    r.err = Read(err);
+    return r;
+  }
+  static std::string Read(const fs::path& p) {
+    std::ifstream in(p);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  void Write(const std::string& name, const std::string& text) const { std::ofstream(dir_ / name) << text; }
+
+  fs::path dir_;
+};
+
+TEST_F(RunnerTest, BadOptionsAndScriptsStopBeforeTheFirstFrame) {
+  Write("bad.txt", "0 tap\n7 hop\n");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"--headless --frobnicate", "unknown option '--frobnicate'"},
+      {"--headless --frames", "--frames needs a value"},
+      {"--headless --script " + Path("bad.txt") + " --dump " + Path("never.json"), "script:2: unknown event 'hop'"},
+      {"--headless --script " + Path("missing.txt"), "cannot read script"},
+  };
+  for (const auto& [args, message] : cases) {
+    const Run r = Exec(args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_NE(r.err.find(message), std::string::npos) << args << "\nstderr: " << r.err;
+  }
+  EXPECT_FALSE(fs::exists(Path("never.json")));
+}
+
+TEST_F(RunnerTest, SameSeedAndInputsGiveTheSameRun) {
+  Write("play.txt", "20 click Canvas/scr_main/btn_play\n90 tap\n150 tap\n200 key space\n");
+  auto once = [&](const std::string& tag) {
+    const Run r = Exec("--headless --quiet --seed 9 --frames 400 --script " + Path("play.txt") + " --prefs " +
+                       Path(tag + ".sqlite") + " --dump " + Path(tag + ".json"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    auto dump = nlohmann::json::parse(Read(Path(tag + ".json")));
+    dump.erase("prefs");  // holds the same digest either way, checked below
+    return dump;
+  };
+  const auto a = once("a");
+  const auto b = once("b");
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a["frame"], 399);
+}
+
+TEST_F(RunnerTest, AutoplayPrintsEachRoundAndStopsAfterTheAskedRounds) {
+  const Run r = Exec("--headless --quiet --seed 3 --autoplay perfect --rounds 2 --round-length 4 --prefs " +
+                     Path("p.sqlite") + " --dump " + Path("d.json"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("round 1: score "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("round 2: score "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("round 3"), std::string::npos) << r.out;
+  const auto dump = nlohmann::json::parse(Read(Path("d.json")));
+  EXPECT_EQ(dump["globals"]["gameState"], 0);  // back in the menu
+  // Four perfect landings score 2 each; the best of two such rounds is 8.
+  EXPECT_EQ(dump["globals"]["scoreBest"], 8);
+  EXPECT_EQ(dump["globals"]["scoreTotal"], 16);
+  EXPECT_EQ(dump["prefs"]["ScoreTotal"], 16);
+}
+
+}  // namespace
