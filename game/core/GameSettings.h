@@ -19,6 +19,8 @@ struct GameSettings {
 
   // True for a usable salt: exactly 31 characters, each a letter, digit or underscore.
   static bool IsValidSalt(std::string_view salt);
+  // The salt the digest uses: digestSalt when valid, else the default salt.
+  const std::string& Salt() const;
 
   // The settings in force. Reset to the defaults by Globals::ResetStatics().
   static GameSettings current;

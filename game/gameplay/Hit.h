@@ -3,6 +3,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/scene/CloneMap.h"
+#include "engine/scene/EngineMath.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
 

@@ -14,8 +14,6 @@ class Renderer;
 
 namespace game {
 
-class MaterialShadow;
-
 // A slab the block lands on. The block's next platform slides back and forth through the view;
 // landed ones stand still and form the stack. Removes itself once below the view.
 class Platform : public eng::Behaviour<Platform> {
@@ -26,7 +24,7 @@ class Platform : public eng::Behaviour<Platform> {
   bool expandProcess = false;  // true while Expand() runs on this platform
   std::vector<eng::AudioClipPtr> expandClip;  // unused
   bool isParking = false;                     // unused
-  eng::Ref<MaterialShadow> matShadow;         // unused
+  eng::Ref<eng::Component> matShadow;         // its shadow frame component; unused
 
   // Remembered width of the next even / odd platform (local scale x).
   static float evenSize;
