@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/render/TextureGpuRelease.h"
+#include "engine/render/GpuReleaseRegistry.h"
 #include "engine/scene/Log.h"
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -30,7 +30,10 @@ Texture::Texture(int width, int height, std::vector<uint8_t> rgba, std::string n
       pixels_(Sized(width_, height_, std::move(rgba))),
       name_(std::move(name)) {}
 
-Texture::~Texture() { TextureGpuRelease::Release(gpuOwner, gpuHandle); }
+Texture::Texture(int width, int height, std::string name, NoPixels)
+    : width_(width > 0 ? width : 1), height_(height > 0 ? height : 1), name_(std::move(name)) {}
+
+Texture::~Texture() { GpuReleaseRegistry::Release(gpuOwner, GpuObjectKind::Texture, gpuHandle); }
 
 std::shared_ptr<Texture> Texture::FromPixels(int width, int height, std::vector<uint8_t> rgba, std::string name) {
   return std::make_shared<Texture>(width, height, std::move(rgba), std::move(name));

@@ -10,10 +10,10 @@ class Log;
 
 // An RGBA8 image with repeat wrapping. Keeps its pixels on the CPU (headless runs and tests read
 // them); the drawing backend uploads it on first use and frees the GPU copy when the texture goes.
-class Texture {
+class Texture : public std::enable_shared_from_this<Texture> {
  public:
   Texture(int width, int height, std::vector<uint8_t> rgba, std::string name);
-  ~Texture();
+  virtual ~Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
 
@@ -24,7 +24,8 @@ class Texture {
   int width() const { return width_; }
   int height() const { return height_; }
   const std::string& name() const { return name_; }
-  // Row-major RGBA8, bottom row first (GL order).
+  // Row-major RGBA8, bottom row first (GL order). Empty for render textures (their pixels live
+  // on the GPU; read them back with RenderTexture::ReadBack).
   const std::vector<uint8_t>& pixels() const { return pixels_; }
   // Bumped when the pixels change, so the backend re-uploads.
   uint32_t version() const { return version_; }
@@ -33,8 +34,13 @@ class Texture {
   // Backend-owned GPU handle (0 when not uploaded); released by the backend's deleter.
   uint32_t gpuHandle = 0;
   uint32_t gpuVersion = 0;
-  // Serial of the backend (GL context) that owns gpuHandle; a handle from another context is stale.
+  // Serial of the drawing device (GL context) that owns gpuHandle; a handle of another is stale.
   uint32_t gpuOwner = 0;
+
+ protected:
+  struct NoPixels {};
+  // For render textures: a size and a name, no CPU copy.
+  Texture(int width, int height, std::string name, NoPixels);
 
  private:
   int width_;

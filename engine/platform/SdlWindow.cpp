@@ -1,0 +1,229 @@
+#include "engine/platform/SdlWindow.h"
+
+#include <SDL.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "engine/platform/SdlGlContext.h"
+#include "engine/platform/SdlPointerMapping.h"
+#include "engine/scene/Engine.h"
+
+namespace eng {
+
+namespace {
+
+std::optional<Key> KeyFor(SDL_Scancode code) {
+  switch (code) {
+    case SDL_SCANCODE_SPACE: return Key::Space;
+    case SDL_SCANCODE_ESCAPE:
+    case SDL_SCANCODE_AC_BACK: return Key::Escape;
+    case SDL_SCANCODE_P: return Key::P;
+    case SDL_SCANCODE_F11: return Key::F11;
+    default: return std::nullopt;
+  }
+}
+
+bool IsOffscreenDriver(const char* name) {
+  return name && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0);
+}
+
+}  // namespace
+
+bool SdlWindow::DisplayAvailable() {
+  const bool started = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+  if (!started && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  bool available = driver != nullptr;
+  if (IsOffscreenDriver(driver)) {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    available = asked && std::strcmp(asked, driver) == 0 && std::strcmp(driver, "offscreen") == 0;
+  }
+  if (!started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return available;
+}
+
+SdlWindow::SdlWindow(Log& log, const SdlWindowOptions& options) : log_(log) {
+  // Touches are read as touches; SDL must not also turn them into mouse clicks (or the reverse).
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    log_.Warning(std::string("Window: SDL video did not start: ") + SDL_GetError());
+    return;
+  }
+  videoStarted_ = true;
+  SdlGlContext::RequestGles3Attributes();
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+  window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             options.width > 0 ? options.width : 540, options.height > 0 ? options.height : 960, flags);
+  if (!window_) {
+    log_.Warning(std::string("Window: cannot open: ") + SDL_GetError());
+    return;
+  }
+  context_ = SDL_GL_CreateContext(window_);
+  if (!context_) {
+    log_.Warning(std::string("Window: no GLES 3.0 context: ") + SDL_GetError());
+    return;
+  }
+  SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+  // Adaptive vsync first, plain vsync next; without either the frame limiter paces the loop.
+  if (options.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+  if (!options.vsync) SDL_GL_SetSwapInterval(0);
+}
+
+SdlWindow::~SdlWindow() {
+  if (context_) {
+    if (SDL_GL_GetCurrentContext() == context_) SDL_GL_MakeCurrent(window_, nullptr);
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+  }
+  if (window_) SDL_DestroyWindow(window_);
+  if (videoStarted_) {
+    SDL_EnableScreenSaver();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+}
+
+int SdlWindow::drawableWidth() const {
+  int w = 0, h = 0;
+  if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+  return w;
+}
+
+int SdlWindow::drawableHeight() const {
+  int w = 0, h = 0;
+  if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+  return h;
+}
+
+int SdlWindow::windowWidth() const {
+  int w = 0, h = 0;
+  if (window_) SDL_GetWindowSize(window_, &w, &h);
+  return w;
+}
+
+int SdlWindow::windowHeight() const {
+  int w = 0, h = 0;
+  if (window_) SDL_GetWindowSize(window_, &w, &h);
+  return h;
+}
+
+void SdlWindow::UpdateScreenSize(Device& device) {
+  const int w = drawableWidth(), h = drawableHeight();
+  if (w > 0 && h > 0) {
+    device.screenWidth = w;
+    device.screenHeight = h;
+  }
+}
+
+void SdlWindow::ApplyDeviceFacts(Device& device) {
+  if (!window_) return;
+  UpdateScreenSize(device);
+  float ddpi = 0.0f;
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  device.dpi = (display >= 0 && SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0 && ddpi > 0.0f) ? ddpi : 0.0f;
+  if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
+    if (locales[0].language && locales[0].language[0]) {
+      std::string code = locales[0].language;
+      for (char& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      device.language = code;
+    }
+    SDL_free(locales);
+  }
+  device.openUriHook = [](const std::string& uri) { return SDL_OpenURL(uri.c_str()) == 0; };
+  device.setClipboardHook = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
+  device.getClipboardHook = []() {
+    char* text = SDL_GetClipboardText();
+    std::string copy = text ? text : "";
+    SDL_free(text);
+    return copy;
+  };
+  SDL_DisableScreenSaver();
+  device.screenSleepAllowed = false;
+}
+
+void SdlWindow::PumpEvents(Engine& engine) {
+  engine.input().BeginFrame();
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) HandleEvent(event, engine);
+}
+
+void SdlWindow::HandleEvent(const SDL_Event& event, Engine& engine) {
+  Input& input = engine.input();
+  Device& device = engine.device();
+  const auto fromWindow = [&](float x, float y) {
+    return SdlWindowToScreen(x, y, windowWidth(), windowHeight(), device.screenWidth, device.screenHeight);
+  };
+  switch (event.type) {
+    case SDL_QUIT: engine.Quit(); break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) engine.Quit();
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESIZED)
+        UpdateScreenSize(device);
+      break;
+    case SDL_KEYDOWN:
+      if (event.key.repeat) break;
+      if (const auto key = KeyFor(event.key.keysym.scancode)) {
+        input.PressKey(*key);
+        if (*key == Key::F11) ToggleFullscreen();
+      }
+      break;
+    case SDL_KEYUP:
+      if (const auto key = KeyFor(event.key.keysym.scancode)) input.ReleaseKey(*key);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+      mouseHeld_ = true;
+      input.PointerDown(fromWindow(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !mouseHeld_) break;
+      mouseHeld_ = false;
+      input.PointerUp(fromWindow(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
+      break;
+    case SDL_MOUSEMOTION:
+      if (event.motion.which == SDL_TOUCH_MOUSEID || primaryFinger_ >= 0) break;
+      input.PointerMove(fromWindow(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
+      break;
+    case SDL_FINGERDOWN:
+      if (primaryFinger_ >= 0) break;  // only the first touch is the pointer
+      primaryFinger_ = static_cast<int64_t>(event.tfinger.fingerId);
+      input.PointerDown(SdlWindowToScreen(event.tfinger.x, event.tfinger.y, 1, 1, device.screenWidth,
+                                          device.screenHeight));
+      break;
+    case SDL_FINGERMOTION:
+      if (static_cast<int64_t>(event.tfinger.fingerId) != primaryFinger_) break;
+      input.PointerMove(SdlWindowToScreen(event.tfinger.x, event.tfinger.y, 1, 1, device.screenWidth,
+                                          device.screenHeight));
+      break;
+    case SDL_FINGERUP:
+      if (static_cast<int64_t>(event.tfinger.fingerId) != primaryFinger_) break;
+      primaryFinger_ = -1;
+      input.PointerUp(SdlWindowToScreen(event.tfinger.x, event.tfinger.y, 1, 1, device.screenWidth,
+                                        device.screenHeight));
+      break;
+    default: break;
+  }
+}
+
+void SdlWindow::Present() {
+  if (window_ && context_) SDL_GL_SwapWindow(window_);
+}
+
+bool SdlWindow::MakeCurrent() {
+  return window_ && context_ && SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)) == 0;
+}
+
+void SdlWindow::ToggleFullscreen() {
+  if (!window_) return;
+  const bool want = !fullscreen_;
+  if (SDL_SetWindowFullscreen(window_, want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = want;
+  else log_.Warning(std::string("Window: fullscreen switch failed: ") + SDL_GetError());
+}
+
+}  // namespace eng

@@ -1,0 +1,84 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace eng {
+
+class Device;
+class Engine;
+class Log;
+
+struct SdlWindowOptions {
+  std::string title = "Hoplark";
+  // Window size in points; portrait by default.
+  int width = 540;
+  int height = 960;
+  bool resizable = true;
+  // Wait for the display's refresh on Present (when the driver allows it).
+  bool vsync = true;
+  // Open without showing it (tests).
+  bool hidden = false;
+};
+
+// The desktop and Android host window: a high-DPI aware window with a GLES 3.0 context (the same
+// drawing path as WebGL2). With SDL_VIDEODRIVER=offscreen it opens an invisible EGL surface
+// instead, which needs no display. The window must outlive the engine that draws into it.
+class SdlWindow {
+ public:
+  // Opens the window and makes its context current; check IsOpen(). Failures are logged once.
+  explicit SdlWindow(Log& log, const SdlWindowOptions& options = {});
+  ~SdlWindow();
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  bool IsOpen() const { return context_ != nullptr; }
+
+  // True when a window can be shown here: SDL video starts with a real display, or the offscreen
+  // driver was asked for explicitly (SDL_VIDEODRIVER=offscreen). SDL's silent fall-back to an
+  // invisible surface counts as no display.
+  static bool DisplayAvailable();
+
+  // Fills the device facts (screen size in drawable pixels, dpi, language), hooks URI opening and
+  // the clipboard to SDL, and keeps the screen awake. The app applies command-line overrides after.
+  void ApplyDeviceFacts(Device& device);
+
+  // Starts the engine's input frame and feeds it this frame's events: left mouse button and the
+  // first touch as the primary pointer (screen pixels, origin bottom-left), Space, Escape (and the
+  // Android back key), P. F11 toggles fullscreen; closing the window asks the engine to quit.
+  // A resize updates the device's screen size.
+  void PumpEvents(Engine& engine);
+  // Handles one event (PumpEvents calls it for each); public so hosts and tests can inject events.
+  void HandleEvent(const SDL_Event& event, Engine& engine);
+
+  // Shows the drawn frame (swaps buffers).
+  void Present();
+  bool MakeCurrent();
+  void ToggleFullscreen();
+  bool fullscreen() const { return fullscreen_; }
+
+  // Size of the GL drawable in pixels (larger than the window's points on high-DPI screens).
+  int drawableWidth() const;
+  int drawableHeight() const;
+  // Size of the window in points (the unit of mouse positions).
+  int windowWidth() const;
+  int windowHeight() const;
+
+  SDL_Window* handle() const { return window_; }
+
+ private:
+  void UpdateScreenSize(Device& device);
+
+  Log& log_;
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;  // SDL_GLContext
+  bool videoStarted_ = false;
+  bool fullscreen_ = false;
+  // SDL finger id of the touch acting as the primary pointer; -1 when none is down.
+  int64_t primaryFinger_ = -1;
+  bool mouseHeld_ = false;
+};
+
+}  // namespace eng

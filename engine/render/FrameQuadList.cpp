@@ -1,0 +1,115 @@
+#include "engine/render/FrameQuadList.h"
+
+#include <algorithm>
+
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+
+namespace eng {
+
+namespace {
+
+bool AllOutside(const DrawQuad& q) {
+  bool left = true, right = true, below = true, above = true;
+  for (const Vec2& p : q.position) {
+    left = left && p.x < -1.0f;
+    right = right && p.x > 1.0f;
+    below = below && p.y < -1.0f;
+    above = above && p.y > 1.0f;
+  }
+  return left || right || below || above;
+}
+
+bool Invisible(const DrawQuad& q) {
+  return q.color[0].a <= 0.0f && q.color[1].a <= 0.0f && q.color[2].a <= 0.0f && q.color[3].a <= 0.0f;
+}
+
+}  // namespace
+
+bool FrameQuadList::WorldQuadOf(const Renderer& renderer, const glm::mat4& viewProjection, DrawQuad& out) {
+  const Material& m = renderer.material();
+  Vec2 half{0.5f, 0.5f};
+  if (const auto* sprite = dynamic_cast<const SpriteRenderer*>(&renderer)) half = sprite->size * 0.5f;
+  const glm::mat4 toClip = viewProjection * renderer.transform().localToWorldMatrix();
+  const Shader& shader = Shader::FindOrDefault(m.shader());
+  out.mode = shader.mode();
+  out.mainTexture = m.mainTexture.get();
+  out.maskTexture = out.mode == QuadMode::World ? m.GetTexture("_MaskTex").get() : nullptr;
+  // Top corners take the main colour, bottom ones "_Color2" (the main colour when absent).
+  const Color top = m.color;
+  const Color bottom = out.mode == QuadMode::World ? m.GetColor("_Color2", m.color) : m.color;
+  for (int c = 0; c < 4; ++c) {
+    const Vec2 corner01{kCorner01[c][0], kCorner01[c][1]};
+    const glm::vec4 local{(corner01.x * 2.0f - 1.0f) * half.x, (corner01.y * 2.0f - 1.0f) * half.y, 0.0f, 1.0f};
+    const glm::vec4 clip = toClip * local;
+    out.position[c] = {clip.x, clip.y};
+    out.uv[c] = CornerUv(m.mainTextureOffset, m.mainTextureScale, corner01);
+    out.color[c] = corner01.y > 0.5f ? top : bottom;
+  }
+  return !AllOutside(out) && !Invisible(out);
+}
+
+DrawQuad FrameQuadList::OverlayQuadOf(const OverlayQuad& quad, float screenWidth, float screenHeight) {
+  DrawQuad out;
+  out.mode = quad.alphaOnly ? QuadMode::AlphaGlyph : QuadMode::Sprite;
+  out.mainTexture = quad.texture;
+  const float sx = 2.0f / std::max(screenWidth, 1.0f);
+  const float sy = 2.0f / std::max(screenHeight, 1.0f);
+  for (int c = 0; c < 4; ++c) {
+    out.position[c] = {quad.corners[c].x * sx - 1.0f, quad.corners[c].y * sy - 1.0f};
+    out.uv[c] = quad.uv[c];
+    out.color[c] = quad.color;
+  }
+  return out;
+}
+
+void FrameQuadList::Collect(Engine& engine, const Camera* camera) {
+  quads_.clear();
+  worldQuads_ = 0;
+  if (camera) CollectWorld(engine, *camera);
+  worldQuads_ = static_cast<int>(quads_.size());
+  CollectOverlay(engine);
+}
+
+void FrameQuadList::CollectWorld(Engine& engine, const Camera& camera) {
+  sorted_.clear();
+  const float eyeZ = camera.transform().position().z;
+  int creation = 0;
+  for (const Renderer* r : engine.scene().FindAll<Renderer>()) {
+    ++creation;
+    if (!r->enabled()) continue;
+    const float z = r->transform().position().z;
+    const float depth = z - eyeZ;
+    if (depth < camera.nearClipPlane || depth > camera.farClipPlane) continue;
+    const auto* sprite = dynamic_cast<const SpriteRenderer*>(r);
+    sorted_.push_back({z, sprite ? sprite->sortingOrder : 0, creation, r});
+  }
+  // Back to front: larger z first; at equal depth the lower sorting order, then the older renderer.
+  std::sort(sorted_.begin(), sorted_.end(), [](const Sorted& a, const Sorted& b) {
+    if (a.z != b.z) return a.z > b.z;
+    if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+    return a.creation < b.creation;
+  });
+  const glm::mat4 viewProjection = camera.ViewProjection();
+  DrawQuad quad;
+  for (const Sorted& s : sorted_)
+    if (WorldQuadOf(*s.renderer, viewProjection, quad)) quads_.push_back(quad);
+}
+
+void FrameQuadList::CollectOverlay(Engine& engine) {
+  auto* source = engine.system<OverlaySource>();
+  if (!source) return;
+  overlay_.clear();
+  source->CollectOverlay(overlay_);
+  const float w = static_cast<float>(engine.device().screenWidth);
+  const float h = static_cast<float>(engine.device().screenHeight);
+  for (const OverlayQuad& q : overlay_) {
+    DrawQuad quad = OverlayQuadOf(q, w, h);
+    if (!Invisible(quad)) quads_.push_back(quad);
+  }
+}
+
+}  // namespace eng

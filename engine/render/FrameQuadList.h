@@ -1,0 +1,45 @@
+#pragma once
+#include <vector>
+
+#include "engine/render/DrawQuad.h"
+#include "engine/render/Overlay.h"
+
+namespace eng {
+
+class Camera;
+class Engine;
+class Renderer;
+
+// The quads of one frame in drawing order: the world through the main camera, back to front,
+// then the overlay in screen pixels. CPU only, so headless runs count what they would draw.
+class FrameQuadList {
+ public:
+  // Rebuilds the list. `camera` may be null (no world). Screen size comes from the engine's device.
+  void Collect(Engine& engine, const Camera* camera);
+
+  const std::vector<DrawQuad>& quads() const { return quads_; }
+  int worldQuadCount() const { return worldQuads_; }
+  int overlayQuadCount() const { return static_cast<int>(quads_.size()) - worldQuads_; }
+
+  // Appends one renderer's quad through `viewProjection`; false when it is culled or invisible.
+  static bool WorldQuadOf(const Renderer& renderer, const glm::mat4& viewProjection, DrawQuad& out);
+  // One overlay quad mapped from screen pixels to clip space.
+  static DrawQuad OverlayQuadOf(const OverlayQuad& quad, float screenWidth, float screenHeight);
+
+ private:
+  struct Sorted {
+    float z;
+    int sortingOrder;
+    int creation;
+    const Renderer* renderer;
+  };
+  void CollectWorld(Engine& engine, const Camera& camera);
+  void CollectOverlay(Engine& engine);
+
+  std::vector<DrawQuad> quads_;
+  std::vector<Sorted> sorted_;
+  std::vector<OverlayQuad> overlay_;
+  int worldQuads_ = 0;
+};
+
+}  // namespace eng

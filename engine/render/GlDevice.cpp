@@ -1,0 +1,364 @@
+#include "engine/render/GlDevice.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstddef>
+
+#include "engine/render/RenderTexture.h"
+#include "engine/render/ShaderSources.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Log.h"
+
+namespace eng {
+
+namespace {
+
+// Devices alive, oldest first; the newest is the one render textures and blits use.
+std::vector<GlDevice*>& LiveDevices() {
+  static auto* devices = new std::vector<GlDevice*>();
+  return *devices;
+}
+
+// Pooled targets idle this many frames are freed.
+constexpr int kPoolIdleFrames = 120;
+
+void SetSampling(GLint wrap) {
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+}
+
+void DescribeQuadVertex() {
+  constexpr auto stride = static_cast<GLsizei>(sizeof(QuadVertex));
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(QuadVertex, x)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(QuadVertex, u)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                        reinterpret_cast<const void*>(offsetof(QuadVertex, r)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribIPointer(3, 4, GL_UNSIGNED_BYTE, stride, reinterpret_cast<const void*>(offsetof(QuadVertex, mainSlot)));
+}
+
+// A quad over the whole target with uv 0..1.
+void FullTargetQuad(QuadVertex (&v)[4], QuadMode mode, const Color& color, uint8_t mainSlot, uint8_t maskSlot) {
+  const auto byte = [](float c) { return static_cast<uint8_t>(Clamp01(c) * 255.0f + 0.5f); };
+  for (int c = 0; c < 4; ++c) {
+    const float u = kCorner01[c][0], w = kCorner01[c][1];
+    v[c] = {u * 2.0f - 1.0f, w * 2.0f - 1.0f, u, w, byte(color.r), byte(color.g), byte(color.b), byte(color.a),
+            mainSlot, maskSlot, static_cast<uint8_t>(mode), 0};
+  }
+}
+
+}  // namespace
+
+GlDevice* GlDevice::Current() { return LiveDevices().empty() ? nullptr : LiveDevices().back(); }
+
+std::unique_ptr<GlDevice> GlDevice::Create(Log& log) {
+  void* context = SDL_GL_GetCurrentContext();
+  void* window = SDL_GL_GetCurrentWindow();
+  if (!context) {
+    log.Warning("Render: no current GL context; drawing is off");
+    return nullptr;
+  }
+  std::unique_ptr<GlDevice> device(new GlDevice(log, context, window));
+  if (!device->Init()) return nullptr;
+  return device;
+}
+
+GlDevice::GlDevice(Log& log, void* context, void* window) : log_(log), context_(context), window_(window) {
+  serial_ = GpuReleaseRegistry::Register(this, &GlDevice::ReleaseFromRegistry);
+  LiveDevices().push_back(this);
+}
+
+GlDevice::~GlDevice() {
+  // Pooled targets hand their objects back to this device while they go.
+  pool_.clear();
+  if (SDL_GL_GetCurrentContext() == context_) {
+    FlushReleases();
+  } else {
+    AbandonAll();
+  }
+  GpuReleaseRegistry::Unregister(serial_);
+  auto& live = LiveDevices();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+void GlDevice::AbandonAll() {
+  pendingReleases_.clear();
+  if (quadProgram_) quadProgram_->Release();
+  if (blurProgram_) blurProgram_->Release();
+  white_.Release();
+  frameVertices_.Release();
+  frameArray_.Release();
+  blitVertices_.Release();
+  blitArray_.Release();
+  indices_.Release();
+}
+
+bool GlDevice::MakeCurrent() {
+  if (SDL_GL_GetCurrentContext() == context_) return true;
+  if (!window_) return false;
+  return SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), static_cast<SDL_GLContext>(context_)) == 0;
+}
+
+bool GlDevice::Init() {
+  quadProgram_ = std::make_unique<GlProgram>(shaders::kQuadVertex, shaders::kQuadFragment);
+  blurProgram_ = std::make_unique<GlProgram>(shaders::kBlurVertex, shaders::kBlurFragment);
+  if (!quadProgram_->IsValid() || !blurProgram_->IsValid()) {
+    log_.Warning("Render: shader build failed: " + quadProgram_->error() + blurProgram_->error());
+    return false;
+  }
+  glUseProgram(quadProgram_->get());
+  for (int i = 0; i < QuadBatch::kSlots; ++i) {
+    const std::string name = "u_textures[" + std::to_string(i) + "]";
+    glUniform1i(quadProgram_->Uniform(name.c_str()), i);
+  }
+  glUseProgram(blurProgram_->get());
+  glUniform1i(blurProgram_->Uniform("u_source"), 0);
+  blurStep_ = blurProgram_->Uniform("u_step");
+
+  white_ = GlTexture(gl::NewTexture());
+  glBindTexture(GL_TEXTURE_2D, white_.get());
+  const uint8_t white[4] = {255, 255, 255, 255};
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  SetSampling(GL_REPEAT);
+
+  indices_ = GlBuffer(gl::NewBuffer());
+  frameVertices_ = GlBuffer(gl::NewBuffer());
+  blitVertices_ = GlBuffer(gl::NewBuffer());
+  frameArray_ = GlVertexArray(gl::NewVertexArray());
+  blitArray_ = GlVertexArray(gl::NewVertexArray());
+  for (auto [array, buffer] : {std::pair{&frameArray_, &frameVertices_}, std::pair{&blitArray_, &blitVertices_}}) {
+    glBindVertexArray(array->get());
+    glBindBuffer(GL_ARRAY_BUFFER, buffer->get());
+    DescribeQuadVertex();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_.get());
+  }
+  glBindVertexArray(0);
+  EnsureIndexCapacity(256);
+
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_SCISSOR_TEST);
+  const GLenum error = glGetError();
+  if (error != GL_NO_ERROR) {
+    log_.Warning("Render: GL error " + std::to_string(error) + " while setting up");
+    return false;
+  }
+  return true;
+}
+
+void GlDevice::ReleaseFromRegistry(void* device, GpuObjectKind kind, uint32_t handle) {
+  static_cast<GlDevice*>(device)->pendingReleases_.emplace_back(kind, handle);
+}
+
+void GlDevice::FlushReleases() {
+  for (const auto& [kind, handle] : pendingReleases_) {
+    if (kind == GpuObjectKind::Texture) gl::DeleteTexture(handle);
+    else gl::DeleteFramebuffer(handle);
+  }
+  pendingReleases_.clear();
+}
+
+void GlDevice::BeginFrame() {
+  if (!MakeCurrent()) return;
+  FlushReleases();
+  for (auto it = pool_.begin(); it != pool_.end();) {
+    if (!it->inUse && ++it->idleFrames > kPoolIdleFrames) it = pool_.erase(it);
+    else ++it;
+  }
+}
+
+void GlDevice::EnsureIndexCapacity(int quads) {
+  if (quads <= indexCapacity_) return;
+  int capacity = std::max(indexCapacity_ * 2, quads);
+  std::vector<GLuint> indices(static_cast<size_t>(capacity) * 6);
+  for (int q = 0; q < capacity; ++q) {
+    const GLuint base = static_cast<GLuint>(q) * 4;
+    const GLuint quad[6] = {base, base + 1, base + 2, base + 2, base + 3, base};
+    std::copy(quad, quad + 6, indices.begin() + static_cast<ptrdiff_t>(q) * 6);
+  }
+  // The buffer name stays, so both vertex arrays keep it bound.
+  glBindVertexArray(0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_.get());
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
+               GL_STATIC_DRAW);
+  indexCapacity_ = capacity;
+}
+
+void GlDevice::BindTarget(uint32_t framebuffer, int width, int height) {
+  if (!MakeCurrent()) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glViewport(0, 0, std::max(width, 1), std::max(height, 1));
+}
+
+void GlDevice::Clear(const Color& color) {
+  if (!MakeCurrent()) return;
+  glClearColor(color.r, color.g, color.b, color.a);
+  glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void GlDevice::UploadAndBindQuads(const QuadVertex* vertices, size_t count, GlBuffer& buffer, GlVertexArray& array) {
+  glBindVertexArray(array.get());
+  glBindBuffer(GL_ARRAY_BUFFER, buffer.get());
+  // Re-specifying the whole store lets the driver hand us fresh memory instead of waiting.
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(QuadVertex)), vertices, GL_STREAM_DRAW);
+}
+
+void GlDevice::Draw(const QuadBatcher& batcher) {
+  if (batcher.batches().empty() || batcher.vertices().empty() || !MakeCurrent()) return;
+  EnsureIndexCapacity(batcher.quadCount());
+  UploadAndBindQuads(batcher.vertices().data(), batcher.vertices().size(), frameVertices_, frameArray_);
+  glUseProgram(quadProgram_->get());
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  for (const QuadBatch& batch : batcher.batches()) {
+    if (batch.quadCount == 0) continue;
+    for (int s = 1; s < batch.slotCount; ++s) {
+      const GLuint name = TextureName(batch.slots[static_cast<size_t>(s)]);
+      glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(s));
+      glBindTexture(GL_TEXTURE_2D, name);
+    }
+    const auto offset = static_cast<size_t>(batch.firstQuad) * 6 * sizeof(GLuint);
+    glDrawElements(GL_TRIANGLES, batch.quadCount * 6, GL_UNSIGNED_INT, reinterpret_cast<const void*>(offset));
+  }
+  glActiveTexture(GL_TEXTURE0);
+  glBindVertexArray(0);
+}
+
+void GlDevice::DrawFullTarget(const Texture& source, QuadMode mode, const Color& color, const Texture* mask) {
+  if (!MakeCurrent()) return;
+  QuadVertex v[4];
+  FullTargetQuad(v, mode, color, 1, mask ? 2 : 0);
+  const GLuint sourceName = TextureName(&source);
+  const GLuint maskName = mask ? TextureName(mask) : 0;
+  UploadAndBindQuads(v, 4, blitVertices_, blitArray_);
+  glUseProgram(quadProgram_->get());
+  glDisable(GL_BLEND);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, sourceName);
+  if (mask) {
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, maskName);
+  }
+  glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+  glActiveTexture(GL_TEXTURE0);
+  glBindVertexArray(0);
+}
+
+void GlDevice::BlurPass(const Texture& source, const Vec2& step) {
+  if (!MakeCurrent()) return;
+  QuadVertex v[4];
+  FullTargetQuad(v, QuadMode::Sprite, Color(1.0f), 0, 0);
+  const GLuint sourceName = TextureName(&source);
+  UploadAndBindQuads(v, 4, blitVertices_, blitArray_);
+  glUseProgram(blurProgram_->get());
+  glUniform2f(blurStep_, step.x, step.y);
+  glDisable(GL_BLEND);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, sourceName);
+  glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+  glBindVertexArray(0);
+}
+
+GLuint GlDevice::TextureName(const Texture* texture) {
+  if (!texture) return white_.get();
+  if (const auto* target = dynamic_cast<const RenderTexture*>(texture)) {
+    if (target->gpuOwner == serial_ && target->gpuHandle != 0) return target->gpuHandle;
+    const auto standIn = target->standIn();
+    return standIn && standIn.get() != texture ? TextureName(standIn.get()) : white_.get();
+  }
+  // The backend's bookkeeping lives in the texture; drawing does not change what it shows.
+  auto& t = const_cast<Texture&>(*texture);
+  if (t.gpuOwner != serial_ || t.gpuHandle == 0) {
+    // A copy made by another live device is handed back to it; one of a dead device is gone.
+    GpuReleaseRegistry::Release(t.gpuOwner, GpuObjectKind::Texture, t.gpuHandle);
+    t.gpuHandle = gl::NewTexture();
+    t.gpuOwner = serial_;
+    t.gpuVersion = 0;
+  }
+  if (t.gpuVersion != t.version()) {
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, t.gpuHandle);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.pixels().data());
+    SetSampling(GL_REPEAT);
+    t.gpuVersion = t.version();
+  }
+  return t.gpuHandle;
+}
+
+bool GlDevice::CreateTarget(RenderTexture& target) {
+  if (!MakeCurrent()) return false;
+  if (target.gpuOwner != serial_) {
+    GpuReleaseRegistry::Release(target.gpuOwner, GpuObjectKind::Framebuffer, target.framebuffer_);
+    GpuReleaseRegistry::Release(target.gpuOwner, GpuObjectKind::Texture, target.gpuHandle);
+  }
+  GlTexture color(gl::NewTexture());
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, color.get());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, target.width(), target.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  SetSampling(GL_CLAMP_TO_EDGE);
+  GlFramebuffer framebuffer(gl::NewFramebuffer());
+  GLint previous = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color.get(), 0);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (complete) {
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+  if (!complete) {
+    log_.Warning("Render: render texture " + std::to_string(target.width()) + "x" +
+                 std::to_string(target.height()) + " is not complete");
+    return false;
+  }
+  target.gpuHandle = color.Release();
+  target.framebuffer_ = framebuffer.Release();
+  target.gpuOwner = serial_;
+  target.gpuVersion = target.version();
+  return true;
+}
+
+bool GlDevice::ReadPixels(uint32_t framebuffer, int width, int height, std::vector<uint8_t>& out) {
+  if (!MakeCurrent()) return false;
+  out.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4u, 0);
+  GLint previous = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+  return glGetError() == GL_NO_ERROR;
+}
+
+std::shared_ptr<RenderTexture> GlDevice::TakeTemporary(int width, int height, int depthBits) {
+  for (PoolEntry& e : pool_)
+    if (!e.inUse && e.texture->width() == width && e.texture->height() == height &&
+        e.texture->depthBits() == depthBits && e.texture->IsCreated()) {
+      e.inUse = true;
+      e.idleFrames = 0;
+      return e.texture;
+    }
+  auto texture = std::make_shared<RenderTexture>(width, height, depthBits, "TemporaryRenderTexture");
+  if (!CreateTarget(*texture)) return texture;
+  pool_.push_back({texture, true, 0});
+  return texture;
+}
+
+void GlDevice::ReturnTemporary(const std::shared_ptr<RenderTexture>& texture) {
+  for (PoolEntry& e : pool_)
+    if (e.texture == texture) {
+      e.inUse = false;
+      e.idleFrames = 0;
+      return;
+    }
+}
+
+}  // namespace eng

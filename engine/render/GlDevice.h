@@ -1,0 +1,94 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/render/GlObjects.h"
+#include "engine/render/GpuReleaseRegistry.h"
+#include "engine/render/QuadBatcher.h"
+#include "engine/scene/EngineMath.h"
+
+namespace eng {
+
+class Log;
+class RenderTexture;
+class Texture;
+
+// Everything GL of one context: the two programs, the white texture, the frame's vertex buffer,
+// uploaded textures, render-texture targets and their pool. Made while its context is current;
+// every call makes that context current again first, and does nothing when it cannot.
+// It must die before its context does; if the context is already gone it just forgets its names.
+class GlDevice {
+ public:
+  // Needs a current GLES 3 context. On failure logs one warning and returns nullptr.
+  static std::unique_ptr<GlDevice> Create(Log& log);
+  ~GlDevice();
+  GlDevice(const GlDevice&) = delete;
+  GlDevice& operator=(const GlDevice&) = delete;
+
+  // The most recently made device that is still alive, or nullptr (headless).
+  static GlDevice* Current();
+
+  // Serial under which this device owns GPU objects (see GpuReleaseRegistry).
+  uint32_t serial() const { return serial_; }
+  // Makes this device's context current; false when it is gone.
+  bool MakeCurrent();
+
+  // Frees GPU objects handed back since the last call; ages the temporary pool.
+  void BeginFrame();
+  // Binds a framebuffer (0: the window) of this size as the target.
+  void BindTarget(uint32_t framebuffer, int width, int height);
+  void Clear(const Color& color);
+  // Uploads the batcher's vertices and draws its batches with alpha blending.
+  void Draw(const QuadBatcher& batcher);
+
+  // Draws `source` over the whole bound target, unblended, in `mode` with this colour and mask.
+  void DrawFullTarget(const Texture& source, QuadMode mode, const Color& color, const Texture* mask);
+  // One pass of the blur over the whole bound target, unblended.
+  void BlurPass(const Texture& source, const Vec2& step);
+
+  // GPU target of a render texture on this device.
+  bool CreateTarget(RenderTexture& target);
+  // RGBA8 pixels of a framebuffer, bottom row first.
+  bool ReadPixels(uint32_t framebuffer, int width, int height, std::vector<uint8_t>& out);
+
+  std::shared_ptr<RenderTexture> TakeTemporary(int width, int height, int depthBits);
+  void ReturnTemporary(const std::shared_ptr<RenderTexture>& texture);
+
+  // GL texture name to sample for `texture` (null: white); uploads or re-uploads as needed.
+  GLuint TextureName(const Texture* texture);
+
+ private:
+  GlDevice(Log& log, void* context, void* window);
+  bool Init();
+  static void ReleaseFromRegistry(void* device, GpuObjectKind kind, uint32_t handle);
+  void FlushReleases();
+  void EnsureIndexCapacity(int quads);
+  void UploadAndBindQuads(const QuadVertex* vertices, size_t count, GlBuffer& buffer, GlVertexArray& array);
+  void AbandonAll();
+
+  Log& log_;
+  void* context_;  // SDL_GLContext
+  void* window_;   // SDL_Window* the context was made current with
+  uint32_t serial_ = 0;
+  std::unique_ptr<GlProgram> quadProgram_;
+  std::unique_ptr<GlProgram> blurProgram_;
+  GLint blurStep_ = -1;
+  GlTexture white_;
+  GlBuffer frameVertices_;
+  GlVertexArray frameArray_;
+  GlBuffer blitVertices_;
+  GlVertexArray blitArray_;
+  GlBuffer indices_;
+  int indexCapacity_ = 0;  // quads
+  std::vector<std::pair<GpuObjectKind, uint32_t>> pendingReleases_;
+  struct PoolEntry {
+    std::shared_ptr<RenderTexture> texture;
+    bool inUse;
+    int idleFrames;
+  };
+  std::vector<PoolEntry> pool_;
+};
+
+}  // namespace eng

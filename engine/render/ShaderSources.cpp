@@ -1,0 +1,87 @@
+#include "engine/render/ShaderSources.h"
+
+namespace eng::shaders {
+
+const char* const kQuadVertex = R"(#version 300 es
+layout(location = 0) in vec2 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in uvec4 a_params;
+out vec2 v_uv;
+out vec4 v_color;
+flat out uvec4 v_params;
+void main() {
+  v_uv = a_uv;
+  v_color = a_color;
+  v_params = a_params;
+  gl_Position = vec4(a_position, 0.0, 1.0);
+}
+)";
+
+// Sampler arrays may only be indexed by constants in GLSL ES 3.00, hence the switch.
+// Textures have no mipmaps, so sampling inside the branches is well defined.
+const char* const kQuadFragment = R"(#version 300 es
+precision highp float;
+precision highp int;
+uniform sampler2D u_textures[8];
+in vec2 v_uv;
+in vec4 v_color;
+flat in uvec4 v_params;
+out vec4 o_color;
+
+vec4 sampleSlot(uint slot, vec2 uv) {
+  switch (slot) {
+    case 1u: return texture(u_textures[1], uv);
+    case 2u: return texture(u_textures[2], uv);
+    case 3u: return texture(u_textures[3], uv);
+    case 4u: return texture(u_textures[4], uv);
+    case 5u: return texture(u_textures[5], uv);
+    case 6u: return texture(u_textures[6], uv);
+    case 7u: return texture(u_textures[7], uv);
+    default: return vec4(1.0);  // slot 0: white
+  }
+}
+
+void main() {
+  vec4 texel = sampleSlot(v_params.x, v_uv);
+  if (v_params.z == 0u) {
+    // World: where the mask is white the gradient tints the texture fully; where it is dark the
+    // texture's own light detail shows through as a highlight.
+    float mask = sampleSlot(v_params.y, v_uv).r;
+    o_color = vec4(texel.rgb * mix(vec3(1.0), v_color.rgb, mask), texel.a * v_color.a);
+  } else if (v_params.z == 2u) {
+    o_color = vec4(v_color.rgb, v_color.a * texel.a);
+  } else {
+    o_color = texel * v_color;
+  }
+}
+)";
+
+const char* const kBlurVertex = R"(#version 300 es
+layout(location = 0) in vec2 a_position;
+layout(location = 1) in vec2 a_uv;
+out vec2 v_uv;
+void main() {
+  v_uv = a_uv;
+  gl_Position = vec4(a_position, 0.0, 1.0);
+}
+)";
+
+// Nine Gaussian taps (sigma about 2 texels) read as five, using linear filtering between pairs.
+const char* const kBlurFragment = R"(#version 300 es
+precision highp float;
+uniform sampler2D u_source;
+uniform vec2 u_step;
+in vec2 v_uv;
+out vec4 o_color;
+void main() {
+  vec2 near = u_step * 1.3846153846;
+  vec2 far = u_step * 3.2307692308;
+  vec4 c = texture(u_source, v_uv) * 0.2270270270;
+  c += (texture(u_source, v_uv + near) + texture(u_source, v_uv - near)) * 0.3162162162;
+  c += (texture(u_source, v_uv + far) + texture(u_source, v_uv - far)) * 0.0702702703;
+  o_color = c;
+}
+)";
+
+}  // namespace eng::shaders
