@@ -6,7 +6,7 @@
 
 namespace assetgen {
 
-// Avalanching 32-bit mix (lowbias32 by Chris Wellons' hash prospector).
+// Avalanching 32-bit mix (Chris Wellons' lowbias32 constants).
 std::uint32_t mix32(std::uint32_t x);
 
 // Hash of a lattice point; the same inputs always give the same value.
