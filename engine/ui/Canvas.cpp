@@ -1,8 +1,40 @@
 #include "engine/ui/Canvas.h"
 
+#include <cmath>
+
+#include "engine/scene/Engine.h"
+#include "engine/ui/UiSystem.h"
+
 namespace eng {
 
-float Canvas::scaleFactor() const { return 1.0f; }
-Vec2 Canvas::size() const { return referenceResolution; }
+float Canvas::ScaleFor(const Vec2& screen, const Vec2& reference, float matchWidthOrHeight) {
+  if (screen.x <= 0.0f || screen.y <= 0.0f || reference.x <= 0.0f || reference.y <= 0.0f) return 1.0f;
+  // Blending logarithms keeps the scale between the two ratios fair: a screen twice as wide and half
+  // as tall as the reference gets 1 at the halfway point.
+  const float logWidth = std::log2(screen.x / reference.x);
+  const float logHeight = std::log2(screen.y / reference.y);
+  return std::exp2(logWidth + (logHeight - logWidth) * Clamp01(matchWidthOrHeight));
+}
+
+float Canvas::scaleFactor() const {
+  const Device& device = engine().device();
+  return ScaleFor(Vec2(static_cast<float>(device.screenWidth), static_cast<float>(device.screenHeight)),
+                  referenceResolution, matchWidthOrHeight);
+}
+
+Vec2 Canvas::size() const {
+  const Device& device = engine().device();
+  const Vec2 screen(static_cast<float>(device.screenWidth > 0 ? device.screenWidth : 0),
+                    static_cast<float>(device.screenHeight > 0 ? device.screenHeight : 0));
+  return screen / scaleFactor();
+}
+
+void Canvas::OnEnable() {
+  if (auto* ui = engine().system<UiSystem>()) ui->AddCanvas(*this);
+}
+
+void Canvas::OnDisable() {
+  if (auto* ui = engine().system<UiSystem>()) ui->RemoveCanvas(*this);
+}
 
 }  // namespace eng

@@ -6,6 +6,8 @@ namespace eng {
 
 // Root of a user-interface tree, drawn above the world. Canvas units scale to the screen so that
 // the reference resolution fits: 0 matches the width, 1 the height, in between blends (log scale).
+// The UI system places the canvas object at the screen centre, scaled by scaleFactor(), so its
+// world space is screen pixels. Canvases inside canvases are not supported.
 class Canvas : public Behaviour<Canvas> {
  public:
   Vec2 referenceResolution{1080.0f, 1920.0f};
@@ -14,6 +16,14 @@ class Canvas : public Behaviour<Canvas> {
   float scaleFactor() const;
   // The canvas rectangle's size in canvas units for the current screen.
   Vec2 size() const;
+
+  // Scale factor for a screen and reference resolution (1 when either is empty).
+  static float ScaleFor(const Vec2& screen, const Vec2& reference, float matchWidthOrHeight);
+
+ protected:
+  // A live canvas is known to the UI system, which lays it out and draws it.
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 }  // namespace eng

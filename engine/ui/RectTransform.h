@@ -18,12 +18,34 @@ class RectTransform : public Behaviour<RectTransform> {
   // Pivot position relative to the anchor reference point, in canvas units.
   Vec2 anchoredPosition() const;
   void setAnchoredPosition(const Vec2& p);
-  // Width and height of the rectangle, in canvas units.
+  // Width and height of the rectangle, in canvas units. On a canvas object: the canvas's size.
   Vec2 size() const;
   // Sets the size along both axes (adjusting sizeDelta for the anchors' span).
   void setSize(const Vec2& size);
   // Parent's rectangle, or the canvas's when this is a direct child of it.
+  // Null when the parent has no RectTransform (a canvas object may have none).
   RectTransform* parentRect() const;
+
+  // Size of the parent's rectangle in canvas units (the canvas's size for a canvas child; 0 without one).
+  Vec2 parentSize() const;
+  // The point the anchors pick inside the parent's rectangle (interpolated by this pivot for split
+  // anchors), relative to the parent's pivot, in the parent's units.
+  Vec2 anchorReferencePoint() const;
+  // Corners of this rectangle relative to this object's pivot, in its own units.
+  Vec2 rectMin() const { return -pivot * size(); }
+  Vec2 rectMax() const { return (Vec2(1.0f) - pivot) * size(); }
+  // Sets both anchors and the pivot to one point (a corner is (1, 1) for top-right, and so on).
+  void AnchorAt(const Vec2& point) { anchorMin = anchorMax = pivot = point; }
+
+  // UI system, once per layout: when the same parent's rectangle moved or resized since the last
+  // layout, shifts localPosition so the anchored position stays (an element pinned to a corner keeps
+  // its margin on every screen). A new parent, or the first layout, only records the reference point.
+  void FollowParentRect();
+
+ private:
+  ObjectId laidParent_;
+  Vec2 laidReference_{0.0f};
+  bool laidOut_ = false;
 };
 
 }  // namespace eng

@@ -1,5 +1,8 @@
 #include "engine/ui/Text.h"
 
+#include "engine/scene/Engine.h"
+#include "engine/ui/UiSystem.h"
+
 namespace eng {
 
 void Text::setText(std::string text) {
@@ -8,6 +11,18 @@ void Text::setText(std::string text) {
   ++version_;
 }
 
-Vec2 Text::PreferredSize() const { return Vec2(0.0f); }
+Vec2 Text::PreferredSize() const {
+  if (measuredValid_ && measuredVersion_ == version_ && measuredFontSize_ == fontSize &&
+      measuredLineSpacing_ == lineSpacing)
+    return measured_;
+  const UiSystem* ui = engine().system<UiSystem>();
+  if (!ui) return Vec2(0.0f);
+  measured_ = ui->MeasureText(text_, fontSize, lineSpacing);
+  measuredVersion_ = version_;
+  measuredFontSize_ = fontSize;
+  measuredLineSpacing_ = lineSpacing;
+  measuredValid_ = ui->hasFont();
+  return measured_;
+}
 
 }  // namespace eng

@@ -1,29 +1,185 @@
 #include "engine/ui/UiSystem.h"
 
+#include <algorithm>
+
 #include "engine/scene/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/ClickTracker.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextPainter.h"
+#include "engine/ui/UiTree.h"
 
 namespace eng {
 
 struct UiSystem::Impl {
-  Engine* engine = nullptr;
+  Impl(Engine& e, const std::string& fontPath) : engine(e), font(fontPath), painter(font) {}
+
+  Engine& engine;
+  Font font;
+  TextPainter painter;
+  std::vector<Ref<Canvas>> canvases;  // draw order
+  UiTree tree;
+  ClickTracker clicks;
+  std::vector<GlyphAtlas*> labelAtlases;  // per tree element, for the frame being drawn
+  bool overflowReported = false;
+
+  Vec2 Screen() const {
+    const Device& d = engine.device();
+    return {static_cast<float>(d.screenWidth), static_cast<float>(d.screenHeight)};
+  }
+
+  void Rebuild() {
+    std::erase_if(canvases, [](const Ref<Canvas>& c) { return !c.IsValid(); });
+    tree.Rebuild(canvases, Screen());
+  }
+
+  float DragThreshold() const {
+    const EventSystem* events = engine.scene().FindFirst<EventSystem>();
+    return events && events->enabled() ? static_cast<float>(events->pixelDragThreshold) : 10.0f;
+  }
 };
 
-UiSystem::UiSystem(Engine& engine, const std::string& fontPath) : impl_(std::make_unique<Impl>()) {
-  (void)fontPath;
-  impl_->engine = &engine;
+UiSystem::UiSystem(Engine& engine, const std::string& fontPath) : impl_(std::make_unique<Impl>(engine, fontPath)) {
+  if (!impl_->font.IsValid()) engine.log().Warning("UI: cannot open font '" + fontPath + "'; text will measure 0 and not show");
+  // Canvases that went live before this system existed.
+  for (Canvas* canvas : engine.scene().FindAll<Canvas>())
+    if (canvas->enabled()) AddCanvas(*canvas);
 }
+
 UiSystem::~UiSystem() = default;
 
-void UiSystem::ForceRebuildLayoutImmediate(RectTransform& rect) { (void)rect; }
-Vec2 UiSystem::ScreenCenterOf(const GameObject& object) {
-  (void)object;
-  return Vec2(0.0f);
+bool UiSystem::hasFont() const { return impl_->font.IsValid(); }
+
+Vec2 UiSystem::MeasureText(std::string_view text, float fontSize, float lineSpacing) const {
+  return impl_->font.Measure(text, fontSize, lineSpacing);
 }
+
+void UiSystem::AddCanvas(Canvas& canvas) {
+  const Ref<Canvas> ref(&canvas);
+  if (std::find(impl_->canvases.begin(), impl_->canvases.end(), ref) == impl_->canvases.end())
+    impl_->canvases.push_back(ref);
+}
+
+void UiSystem::RemoveCanvas(Canvas& canvas) {
+  const Ref<Canvas> ref(&canvas);
+  std::erase(impl_->canvases, ref);
+}
+
+void UiSystem::RebuildLayout() { impl_->Rebuild(); }
+
+void UiSystem::ForceRebuildLayoutImmediate(RectTransform& rect) { UiTree::ArrangeSubtree(rect.gameObject()); }
+
 void UiSystem::ScreenRectOf(const GameObject& object, Vec2& min, Vec2& max) {
-  (void)object;
-  min = max = Vec2(0.0f);
+  impl_->Rebuild();
+  const glm::mat4 m = object.transform().localToWorldMatrix();
+  const auto* rect = object.GetComponent<RectTransform>();
+  const Vec2 lo = rect ? rect->rectMin() : Vec2(0.0f);
+  const Vec2 hi = rect ? rect->rectMax() : Vec2(0.0f);
+  const Vec2 corners[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
+  for (int i = 0; i < 4; ++i) {
+    const glm::vec4 p = m * glm::vec4(corners[i], 0.0f, 1.0f);
+    const Vec2 s(p.x, p.y);
+    min = i == 0 ? s : glm::min(min, s);
+    max = i == 0 ? s : glm::max(max, s);
+  }
 }
-void UiSystem::BeforeUpdate() {}
-void UiSystem::CollectOverlay(std::vector<OverlayQuad>& out) { (void)out; }
+
+Vec2 UiSystem::ScreenCenterOf(const GameObject& object) {
+  Vec2 min, max;
+  ScreenRectOf(object, min, max);
+  return (min + max) * 0.5f;
+}
+
+Button* UiSystem::ButtonAt(const Vec2& screenPoint) const {
+  return impl_->tree.ButtonAt(screenPoint, imagesBlockPresses);
+}
+
+bool UiSystem::IsPressingButton() const { return impl_->clicks.pressedButton() != nullptr; }
+
+void UiSystem::BeforeUpdate() {
+  impl_->Rebuild();
+  const Input& input = impl_->engine.input();
+  ClickTracker& clicks = impl_->clicks;
+  const Vec2 at = input.PointerPosition();
+  const float threshold = impl_->DragThreshold();
+  Button* clicked = nullptr;
+  const auto press = [&] { clicks.Press(ButtonAt(at), at); };
+  const auto release = [&] {
+    if (Button* b = clicks.Release(ButtonAt(at), at, threshold)) clicked = b;
+  };
+  if (input.PointerWentDown() && input.PointerWentUp()) {
+    // Both in one frame: still held means the old press ended and a new one began.
+    if (input.PointerHeld()) {
+      release();
+      press();
+    } else {
+      press();
+      release();
+    }
+  } else if (input.PointerWentDown()) {
+    press();
+  } else if (input.PointerWentUp()) {
+    release();
+  } else if (input.PointerHeld()) {
+    clicks.Hold(at, threshold);
+  }
+  if (clicked) {
+    // A copy: the action may destroy the button, and its function with it.
+    const std::function<void()> action = clicked->onClick;
+    if (action) action();
+  }
+}
+
+void UiSystem::CollectOverlay(std::vector<OverlayQuad>& out) {
+  Impl& im = *impl_;
+  im.Rebuild();
+  const auto& elements = im.tree.elements();
+  im.labelAtlases.assign(elements.size(), nullptr);
+  const bool fontReady = im.font.IsValid();
+  // Rasterise every missing glyph first: an atlas may grow, and quads must see its final texture.
+  for (size_t i = 0; i < elements.size() && fontReady; ++i) {
+    const UiElement& e = elements[i];
+    if (!e.text || !e.text->enabled() || e.text->text().empty() || e.text->color.a <= 0.0f) continue;
+    const glm::mat4& m = e.toScreen;
+    const float pixelsPerUnit = glm::length(Vec2(m[1][0], m[1][1]));
+    GlyphAtlas* atlas = im.painter.AtlasFor(e.text->fontSize * pixelsPerUnit);
+    if (!atlas) continue;
+    im.painter.Prepare(*e.text, *atlas);
+    im.labelAtlases[i] = atlas;
+  }
+  im.painter.Upload();
+  if (im.painter.overflowed() && !im.overflowReported) {
+    im.overflowReported = true;
+    im.engine.log().Warning("UI: a glyph atlas is full; some characters will not show");
+  }
+
+  for (size_t i = 0; i < elements.size(); ++i) {
+    const UiElement& e = elements[i];
+    if (e.image && e.image->enabled() && e.image->color.a > 0.0f) {
+      const auto corner = [&](float x, float y) {
+        const glm::vec4 p = e.toScreen * glm::vec4(x, y, 0.0f, 1.0f);
+        return Vec2(p.x, p.y);
+      };
+      OverlayQuad& q = out.emplace_back();
+      q.texture = e.image->sprite.get();
+      q.corners[0] = corner(e.rectMin.x, e.rectMin.y);
+      q.corners[1] = corner(e.rectMax.x, e.rectMin.y);
+      q.corners[2] = corner(e.rectMax.x, e.rectMax.y);
+      q.corners[3] = corner(e.rectMin.x, e.rectMax.y);
+      q.uv[0] = {0.0f, 0.0f};
+      q.uv[1] = {1.0f, 0.0f};
+      q.uv[2] = {1.0f, 1.0f};
+      q.uv[3] = {0.0f, 1.0f};
+      q.color = e.image->color;
+      q.alphaOnly = false;
+    }
+    if (GlyphAtlas* atlas = im.labelAtlases[i]) im.painter.Emit(*e.text, *atlas, e.toScreen, e.rectMin, e.rectMax, out);
+  }
+}
 
 }  // namespace eng

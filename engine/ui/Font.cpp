@@ -1,0 +1,99 @@
+#include "engine/ui/Font.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+
+#include "engine/ui/Utf8.h"
+
+namespace eng {
+
+Font::Font(const std::string& path) : table_(kTableSize) {
+  if (FT_Init_FreeType(&library_) != 0) {
+    library_ = nullptr;
+    return;
+  }
+  FT_Face face = nullptr;
+  if (FT_New_Face(library_, path.c_str(), 0, &face) != 0) return;
+  if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
+    FT_Done_Face(face);
+    return;
+  }
+  face_ = face;
+  unitsPerEm_ = static_cast<float>(face->units_per_EM);
+  ascender_ = static_cast<float>(face->ascender) / unitsPerEm_;
+  descender_ = static_cast<float>(face->descender) / unitsPerEm_;
+  lineHeight_ = static_cast<float>(face->height) / unitsPerEm_;
+  if (lineHeight_ <= 0.0f) lineHeight_ = ascender_ - descender_;
+}
+
+Font::~Font() {
+  if (face_) FT_Done_Face(face_);
+  if (library_) FT_Done_FreeType(library_);
+}
+
+Font::Metrics& Font::Lookup(uint32_t codepoint) {
+  Metrics& m = codepoint < kTableSize ? table_[codepoint] : others_[codepoint];
+  if (m.advance >= 0.0f) return m;
+  m.advance = 0.0f;
+  if (!face_ || codepoint < 0x20 || codepoint == 0x7F) return m;
+  m.glyph = FT_Get_Char_Index(face_, codepoint);
+  FT_Fixed advance = 0;
+  if (FT_Get_Advance(face_, m.glyph, FT_LOAD_NO_SCALE, &advance) == 0)
+    m.advance = static_cast<float>(advance) / unitsPerEm_;
+  return m;
+}
+
+uint32_t Font::GlyphIndex(uint32_t codepoint) { return Lookup(codepoint).glyph; }
+
+float Font::Advance(uint32_t codepoint) { return Lookup(codepoint).advance; }
+
+float Font::LineAdvance(std::string_view line) {
+  float width = 0.0f;
+  for (size_t i = 0; i < line.size();) width += Advance(NextCodepoint(line, i));
+  return width;
+}
+
+Vec2 Font::Measure(std::string_view text, float fontSize, float lineSpacing) {
+  if (!face_) return Vec2(0.0f);
+  float widest = 0.0f;
+  int lines = 1;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = text.find('\n', start);
+    widest = std::max(widest, LineAdvance(text.substr(start, end == std::string_view::npos ? end : end - start)));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+    ++lines;
+  }
+  return {widest * fontSize, static_cast<float>(lines) * lineHeight_ * lineSpacing * fontSize};
+}
+
+bool Font::Rasterize(uint32_t glyphIndex, int pixelSize, GlyphBitmap& out) {
+  if (!face_ || pixelSize <= 0) return false;
+  if (pixelSize != rasterSize_) {
+    if (FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(pixelSize)) != 0) return false;
+    rasterSize_ = pixelSize;
+  }
+  // Light hinting sharpens stems vertically only, so advances stay close to the unhinted ones.
+  if (FT_Load_Glyph(face_, glyphIndex, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) return false;
+  const FT_GlyphSlot slot = face_->glyph;
+  const FT_Bitmap& bitmap = slot->bitmap;
+  if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY && bitmap.width > 0) return false;
+  out.width = static_cast<int>(bitmap.width);
+  out.height = static_cast<int>(bitmap.rows);
+  out.left = slot->bitmap_left;
+  out.top = slot->bitmap_top;
+  out.coverage.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
+  for (int row = 0; row < out.height; ++row) {
+    const unsigned char* src = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
+    std::memcpy(out.coverage.data() + static_cast<size_t>(row) * static_cast<size_t>(out.width), src,
+                static_cast<size_t>(out.width));
+  }
+  return true;
+}
+
+}  // namespace eng

@@ -1,0 +1,72 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/scene/EngineMath.h"
+
+struct FT_LibraryRec_;
+struct FT_FaceRec_;
+
+namespace eng {
+
+// An 8-bit coverage image of one glyph, rows top first, with its placement in pixels.
+struct GlyphBitmap {
+  int width = 0;
+  int height = 0;
+  int left = 0;  // from the pen position to the image's left edge
+  int top = 0;   // from the baseline up to the image's top edge
+  std::vector<uint8_t> coverage;
+};
+
+// A TrueType face opened with FreeType. Metrics are per unit of font size (an "em"), taken from
+// the unhinted outlines so that measuring needs no rendering and no particular pixel size.
+class Font {
+ public:
+  // An unreadable file gives a font that is not valid and measures everything as 0.
+  explicit Font(const std::string& path);
+  ~Font();
+  Font(const Font&) = delete;
+  Font& operator=(const Font&) = delete;
+
+  bool IsValid() const { return face_ != nullptr; }
+  // Distance between baselines, and the heights above and below the baseline (descender < 0), per em.
+  float lineHeight() const { return lineHeight_; }
+  float ascender() const { return ascender_; }
+  float descender() const { return descender_; }
+
+  // The font's glyph for a code point (0 is its missing-glyph box). Control characters map to 0.
+  uint32_t GlyphIndex(uint32_t codepoint);
+  // Pen advance of a code point per em; 0 for control characters. Cached after the first query.
+  float Advance(uint32_t codepoint);
+  // Sum of the advances of a line of UTF-8 text, per em (no kerning).
+  float LineAdvance(std::string_view line);
+  // Widest line by number of lines times lineHeight * lineSpacing, in units of fontSize.
+  Vec2 Measure(std::string_view text, float fontSize, float lineSpacing);
+
+  // Renders a glyph `pixelSize` pixels to the em into `out` (its buffer is reused). False on failure.
+  bool Rasterize(uint32_t glyphIndex, int pixelSize, GlyphBitmap& out);
+
+ private:
+  struct Metrics {
+    uint32_t glyph = 0;
+    float advance = -1.0f;  // < 0: not looked up yet
+  };
+  Metrics& Lookup(uint32_t codepoint);
+
+  FT_LibraryRec_* library_ = nullptr;
+  FT_FaceRec_* face_ = nullptr;
+  float unitsPerEm_ = 1.0f;
+  float lineHeight_ = 0.0f;
+  float ascender_ = 0.0f;
+  float descender_ = 0.0f;
+  int rasterSize_ = 0;
+  // Latin and Cyrillic sit below U+0530: a flat table; anything else goes to the map.
+  static constexpr uint32_t kTableSize = 0x530;
+  std::vector<Metrics> table_;
+  std::unordered_map<uint32_t, Metrics> others_;
+};
+
+}  // namespace eng

@@ -1,0 +1,102 @@
+#include "engine/ui/GlyphAtlas.h"
+
+#include <algorithm>
+
+namespace eng {
+namespace {
+
+constexpr int kPadding = 1;  // empty pixels between glyphs so filtering never bleeds a neighbour in
+
+int AtlasWidthFor(int pixelSize) { return pixelSize <= 48 ? 512 : (pixelSize <= 128 ? 1024 : 2048); }
+
+void FillClear(std::vector<uint8_t>& rgba, size_t from) {
+  for (size_t i = from; i + 3 < rgba.size(); i += 4) {
+    rgba[i] = rgba[i + 1] = rgba[i + 2] = 255;
+    rgba[i + 3] = 0;
+  }
+}
+
+}  // namespace
+
+GlyphAtlas::GlyphAtlas(int pixelSize, std::string name)
+    : pixelSize_(pixelSize), name_(std::move(name)), width_(AtlasWidthFor(pixelSize)), height_(128) {
+  pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4u);
+  FillClear(pixels_, 0);
+}
+
+const AtlasGlyph* GlyphAtlas::Find(uint32_t glyphIndex) const {
+  const auto it = glyphs_.find(glyphIndex);
+  return it == glyphs_.end() ? nullptr : &it->second;
+}
+
+void GlyphAtlas::Grow(int minHeight) {
+  int height = height_;
+  while (height < minHeight) height *= 2;
+  // Rows are stored bottom first and glyphs fill from the bottom: new rows go on top, old ones stay.
+  const size_t oldSize = pixels_.size();
+  pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height) * 4u);
+  FillClear(pixels_, oldSize);
+  height_ = height;
+}
+
+bool GlyphAtlas::Place(int w, int h, int& x, int& y) {
+  if (w + 2 * kPadding > width_) return false;
+  if (penX_ + w + kPadding > width_) {  // next shelf
+    shelfY_ += shelfHeight_ + kPadding;
+    penX_ = kPadding;
+    shelfHeight_ = 0;
+  }
+  const int top = shelfY_ + h + kPadding;
+  if (top > height_) {
+    if (top > kMaxHeight) return false;
+    Grow(top);
+  }
+  x = penX_;
+  y = shelfY_;
+  penX_ += w + kPadding;
+  shelfHeight_ = std::max(shelfHeight_, h);
+  return true;
+}
+
+const AtlasGlyph* GlyphAtlas::Get(Font& font, uint32_t glyphIndex) {
+  if (const AtlasGlyph* known = Find(glyphIndex)) return known;
+  if (failed_.count(glyphIndex)) return nullptr;
+  AtlasGlyph glyph;
+  if (!font.Rasterize(glyphIndex, pixelSize_, scratch_)) {
+    failed_.insert(glyphIndex);
+    return nullptr;
+  }
+  glyph.width = scratch_.width;
+  glyph.height = scratch_.height;
+  glyph.left = scratch_.left;
+  glyph.top = scratch_.top;
+  if (glyph.width > 0 && glyph.height > 0) {
+    if (!Place(glyph.width, glyph.height, glyph.x, glyph.y)) {
+      failed_.insert(glyphIndex);
+      overflowed_ = true;
+      return nullptr;
+    }
+    for (int row = 0; row < glyph.height; ++row) {
+      // FreeType rows run top first; the texture's run bottom first.
+      const size_t dstRow = static_cast<size_t>(glyph.y + glyph.height - 1 - row);
+      const uint8_t* src = scratch_.coverage.data() + static_cast<size_t>(row) * static_cast<size_t>(glyph.width);
+      uint8_t* dst = pixels_.data() + (dstRow * static_cast<size_t>(width_) + static_cast<size_t>(glyph.x)) * 4u;
+      for (int col = 0; col < glyph.width; ++col) dst[static_cast<size_t>(col) * 4u + 3u] = src[col];
+    }
+    dirty_ = true;
+  } else {
+    glyph.width = glyph.height = 0;
+  }
+  return &glyphs_.emplace(glyphIndex, glyph).first->second;
+}
+
+void GlyphAtlas::Upload() {
+  if (!dirty_ && texture_) return;
+  if (!texture_ || texture_->width() != width_ || texture_->height() != height_)
+    texture_ = Texture::FromPixels(width_, height_, pixels_, name_);
+  else
+    texture_->SetPixels(pixels_);
+  dirty_ = false;
+}
+
+}  // namespace eng
