@@ -1,5 +1,4 @@
 #pragma once
-#include <string>
 #include <vector>
 
 #include "engine/scene/Component.h"
@@ -34,8 +33,6 @@ class GameMenu : public eng::Behaviour<GameMenu> {
   eng::Ref<eng::GameObject> indicator_btnLevels;
   // The ten theme buttons, index = theme id.
   std::vector<eng::Ref<ThemeButton>> themeButton;
-  // The game's page in the app store, opened by the rate answer.
-  std::string storeUri;
 
   // Opens (true) or closes (false) the exit screen; open freezes game time.
   void ShowExit(bool state);

@@ -1,0 +1,81 @@
+#include "content/scene/MainScene.h"
+
+#include "content/scene/AssetCache.h"
+#include "content/scene/ContentLoader.h"
+#include "content/scene/ContentRecords.h"
+#include "content/scene/HudBuilder.h"
+#include "content/scene/MenuBuilder.h"
+#include "content/scene/SceneContext.h"
+#include "content/scene/WorldBuilder.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "game/core/Data.h"
+#include "game/core/GameController.h"
+#include "game/core/GameSettings.h"
+#include "game/core/Globals.h"
+#include "game/core/Initialization.h"
+#include "game/services/Leaderboard.h"
+#include "game/ui/GameMenu.h"
+#include "game/ui/ScoreUI.h"
+#include "game/world/BgElement.h"
+
+namespace content {
+
+namespace {
+
+void FillData(game::Data& data, SceneContext& c, const WorldObjects& world) {
+  for (const PaletteRecord& palette : c.content.palettes) data.colorScheme.push_back(MakeColorScheme(palette));
+  for (const ThemeRecord& theme : c.content.themes) data.levelTheme.push_back(MakeLevelTheme(theme, c.assets));
+  data.hit = world.hitTemplate;
+  data.snd_buySuccess = c.assets.Clip("buy_success.wav");
+  data.snd_buyError = c.assets.Clip("buy_error.wav");
+}
+
+eng::GameObject* BuildCanvas(SceneContext& c) {
+  eng::GameObject* canvas = c.scene.CreateObject("Canvas");
+  auto* root = canvas->AddComponent<eng::Canvas>();
+  root->referenceResolution = {1080.0f, 1920.0f};
+  root->matchWidthOrHeight = 0.5f;
+  canvas->AddComponent<eng::EventSystem>();
+  return canvas;
+}
+
+}  // namespace
+
+void BuildMainScene(eng::Engine& engine, const ContentPaths& paths) {
+  // One process may build many scenes (tests): start every static afresh.
+  game::Globals::ResetStatics();
+  game::BgElement::ResetStatics();
+
+  const GameContent content = ContentLoader(paths, engine.log()).LoadAll();
+  game::GameSettings::current = MakeGameSettings(content.settings);
+  AssetCache assets(paths, engine.log());
+  eng::Scene& scene = engine.scene();
+  SceneContext c{engine, scene, content, assets, engine.device().language};
+
+  scene.BeginLoad();
+  // Creation steps run in the order of these adds: the registry first, start-up last of all.
+  eng::GameObject* controller = scene.CreateObject("MainController");
+  controller->AddComponent<game::Globals>();
+  auto* data = controller->AddComponent<game::Data>();
+  auto* rounds = controller->AddComponent<game::GameController>();
+  auto* menu = controller->AddComponent<game::GameMenu>();
+  auto* leaderboard = controller->AddComponent<game::Leaderboard>();
+  leaderboard->leaderboardId = content.settings.leaderboardId;
+
+  const WorldObjects world = BuildWorld(c);
+  FillData(*data, c, world);
+
+  eng::GameObject* canvas = BuildCanvas(c);
+  eng::GameObject* score = BuildHud(c, *canvas, *data);
+  BuildMenus(c, *canvas, *menu, *rounds, *score->GetComponent<game::ScoreUI>(), *leaderboard);
+
+  auto* startUp = controller->AddComponent<game::Initialization>();
+  startUp->gameMenu = menu;
+  scene.EndLoad();
+}
+
+}  // namespace content

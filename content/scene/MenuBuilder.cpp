@@ -1,0 +1,217 @@
+#include "content/scene/MenuBuilder.h"
+
+#include <string>
+
+#include "content/scene/UiKit.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "game/core/GameController.h"
+#include "game/core/Globals.h"
+#include "game/core/State.h"
+#include "game/services/Leaderboard.h"
+#include "game/ui/ButtonPlay.h"
+#include "game/ui/GameMenu.h"
+#include "game/ui/ScoreUI.h"
+#include "game/ui/ThemeButton.h"
+
+namespace content {
+
+namespace {
+
+using eng::Ref;
+using eng::Vec2;
+
+const eng::Color kScreenShade{0.0f, 0.0f, 0.0f, 0.8f};
+const eng::Color kButtonFace{1.0f, 1.0f, 1.0f, 0.18f};
+const eng::Color kIndicator{1.0f, 0.3f, 0.3f, 1.0f};
+
+// A full-screen screen whose shade catches presses meant for what lies beneath.
+eng::GameObject* Screen(SceneContext& c, const char* name, eng::GameObject& canvas, bool shaded) {
+  eng::GameObject* screen = ui::FullRect(c.scene, name, &canvas);
+  if (shaded) ui::AddImage(*screen, nullptr, kScreenShade);
+  return screen;
+}
+
+eng::GameObject* TextButton(SceneContext& c, const char* name, eng::GameObject* parent, const Vec2& position,
+                            const std::string& label, std::function<void()> onClick) {
+  eng::GameObject* button = ui::Rect(c.scene, name, parent, ui::kCentre, position, {520.0f, 140.0f});
+  ui::AddImage(*button, c.assets.Texture("sprite_round.png"), kButtonFace);
+  ui::AddButton(*button, std::move(onClick));
+  eng::GameObject* text = ui::Rect(c.scene, "Label", button, ui::kCentre, {0.0f, 0.0f}, {500.0f, 120.0f});
+  ui::AddText(*text, label, 60.0f);
+  return button;
+}
+
+eng::GameObject* IconButton(SceneContext& c, const char* name, eng::GameObject* parent, const Vec2& anchor,
+                            const Vec2& position, const char* sprite, std::function<void()> onClick) {
+  eng::GameObject* button = ui::Rect(c.scene, name, parent, anchor, position, {140.0f, 140.0f});
+  ui::AddImage(*button, c.assets.Texture(sprite));
+  ui::AddButton(*button, std::move(onClick));
+  return button;
+}
+
+void BuildMainScreen(SceneContext& c, eng::GameObject& canvas, game::GameMenu& menu, game::GameController& rounds) {
+  eng::Scene& s = c.scene;
+  eng::GameObject* screen = Screen(c, "scr_main", canvas, false);
+  menu.scr_main = screen;
+
+  // A round starts from the menu only; the reset routine shows this screen again.
+  const Ref<game::GameController> gc = &rounds;
+  const Ref<game::GameMenu> gm = &menu;
+  eng::GameObject* play = ui::Rect(s, "btn_play", screen, ui::kCentre, {0.0f, 0.0f}, {600.0f, 600.0f});
+  ui::AddImage(*play, nullptr, eng::Color(1.0f, 1.0f, 1.0f, 0.0f));
+  ui::AddButton(*play, [gc, gm] {
+    if (!gc || !gm || game::Globals::gameState != game::State::menu) return;
+    if (gm->scr_rateThisLabel && gm->scr_rateThisLabel->activeSelf()) return;
+    gc->StartGame();
+    if (gm->scr_main) gm->scr_main->SetActive(false);
+  });
+  eng::GameObject* icon = ui::Rect(s, "Icon", play, ui::kCentre, {0.0f, 0.0f}, {320.0f, 320.0f});
+  auto* press = play->AddComponent<game::ButtonPlay>();
+  press->image = ui::AddImage(*icon, c.assets.Texture("sprite_play.png"), eng::Color(1.0f, 1.0f, 1.0f, 0.85f));
+  menu.btn_play = play;
+
+  eng::GameObject* hint = ui::Rect(s, "PlayLabel", screen, ui::kCentre, {0.0f, -380.0f}, {1000.0f, 100.0f});
+  ui::AddText(*hint, c.Text("play", "TAP TO PLAY"), 64.0f);
+
+  eng::GameObject* levels = IconButton(c, "btn_levels", screen, ui::kBottom, {0.0f, 220.0f}, "sprite_themes.png", [gm] {
+    if (!gm) return;
+    if (gm->scr_main) gm->scr_main->SetActive(false);
+    if (gm->scr_levels) gm->scr_levels->SetActive(true);
+  });
+  eng::GameObject* marker = ui::Rect(s, "indicator_btnLevels", levels, ui::kTopRight, {-10.0f, -10.0f}, {40.0f, 40.0f});
+  ui::AddImage(*marker, c.assets.Texture("sprite_circle.png"), kIndicator);
+  marker->SetActive(false);
+  menu.indicator_btnLevels = marker;
+
+  menu.btn_soundOn = IconButton(c, "btn_soundOn", screen, ui::kTopLeft, {110.0f, -110.0f}, "sprite_soundOn.png",
+                                [gm] { if (gm) gm->MuteSound(true); });
+  menu.btn_soundOff = IconButton(c, "btn_soundOff", screen, ui::kTopLeft, {110.0f, -110.0f}, "sprite_soundOff.png",
+                                 [gm] { if (gm) gm->MuteSound(false); });
+  menu.btn_soundOff->SetActive(false);
+
+  eng::GameObject* record = ui::Rect(s, "lab_newRecord", screen, ui::kTop, {0.0f, -700.0f}, {800.0f, 90.0f});
+  ui::AddText(*record, c.Text("newRecord", "NEW RECORD!"), 64.0f);
+  eng::GameObject* value = ui::Rect(s, "txt_newRecordValue", record, ui::kCentre, {0.0f, -100.0f}, {400.0f, 100.0f});
+  menu.txt_newRecordValue = ui::AddText(*value, "0", 90.0f);
+  record->SetActive(false);
+  menu.lab_newRecord = record;
+}
+
+void BuildThemeButton(SceneContext& c, eng::GameObject& screen, int id, const Vec2& position, game::GameMenu& menu,
+                      eng::AudioSource& sound) {
+  eng::Scene& s = c.scene;
+  const ThemeRecord& theme = c.content.themes[static_cast<size_t>(id)];
+  eng::GameObject* object = ui::Rect(s, "ThemeButton" + std::to_string(id), &screen, ui::kTop, position, {240.0f, 240.0f});
+  ui::AddImage(*object, c.assets.Texture("sprite_round.png"), kButtonFace);
+  ui::AddButton(*object, {});
+  auto* button = object->AddComponent<game::ThemeButton>();
+  button->themeID = id;
+  button->price = theme.price;
+  button->asrc_btnSound = &sound;
+
+  eng::GameObject* preview = ui::Rect(s, "bgImage", object, ui::kCentre, {0.0f, 0.0f}, {200.0f, 200.0f});
+  ui::AddImage(*preview, c.assets.Texture(theme.player));
+  button->bgImage = preview;
+  eng::GameObject* closed = ui::Rect(s, "lockClosed", object, ui::kCentre, {0.0f, 20.0f}, {110.0f, 110.0f});
+  ui::AddImage(*closed, c.assets.Texture("sprite_lock.png"));
+  button->lockClosed = closed;
+  eng::GameObject* open = ui::Rect(s, "lockOpened", object, ui::kCentre, {0.0f, 20.0f}, {110.0f, 110.0f});
+  ui::AddImage(*open, c.assets.Texture("sprite_lockOpen.png"));
+  eng::GameObject* glow = ui::Rect(s, "Glow", open, ui::kCentre, {0.0f, 0.0f}, {160.0f, 160.0f});
+  ui::AddImage(*glow, c.assets.Texture("sprite_circle.png"), eng::Color(1.0f, 1.0f, 1.0f, 0.5f));
+  open->SetActive(false);
+  button->lockOpened = open;
+  eng::GameObject* price = ui::Rect(s, "txtPrice", object, ui::kBottom, {-20.0f, 45.0f}, {160.0f, 60.0f});
+  button->txtPrice = ui::AddText(*price, std::to_string(theme.price), 44.0f);
+  eng::GameObject* priceIcon = ui::Rect(s, "priceIcon", object, ui::kBottom, {80.0f, 45.0f}, {40.0f, 40.0f});
+  button->priceIcon = ui::AddImage(*priceIcon, c.assets.Texture("sprite_icon.png"));
+  preview->SetActive(false);
+
+  menu.themeButton.push_back(button);
+}
+
+void BuildThemeScreen(SceneContext& c, eng::GameObject& canvas, game::GameMenu& menu, game::ScoreUI& score) {
+  eng::Scene& s = c.scene;
+  eng::GameObject* screen = Screen(c, "scr_levels", canvas, true);
+  menu.scr_levels = screen;
+  auto* sound = screen->AddComponent<eng::AudioSource>();
+
+  eng::GameObject* title = ui::Rect(s, "Title", screen, ui::kTop, {0.0f, -160.0f}, {900.0f, 110.0f});
+  ui::AddText(*title, c.Text("themes", "THEMES"), 84.0f);
+  eng::GameObject* total = ui::Rect(s, "levelsTotal", screen, ui::kTop, {-30.0f, -290.0f}, {400.0f, 80.0f});
+  score.levelsTotal = ui::AddText(*total, "0", 64.0f, eng::Color(1.0f), eng::TextAlign::Right);
+  eng::GameObject* icon = ui::Rect(s, "levelsTotalIcon", screen, ui::kTop, {210.0f, -290.0f}, {60.0f, 60.0f});
+  ui::AddImage(*icon, c.assets.Texture("sprite_icon.png"));
+  eng::GameObject* opened = ui::Rect(s, "levelsOpened", screen, ui::kTop, {0.0f, -390.0f}, {400.0f, 70.0f});
+  score.levelsOpened = ui::AddText(*opened, "1/10", 56.0f);
+
+  // Two columns of five, theme 0 at the top left.
+  for (int id = 0; id < game::GameMenu::kThemeCount; ++id) {
+    const float x = (id % 2 == 0) ? -180.0f : 180.0f;
+    const float y = -600.0f - static_cast<float>(id / 2) * 270.0f;
+    BuildThemeButton(c, *screen, id, {x, y}, menu, *sound);
+  }
+
+  const Ref<game::GameMenu> gm = &menu;
+  IconButton(c, "btn_back", screen, ui::kBottomLeft, {110.0f, 110.0f}, "sprite_play.png", [gm] {
+    if (!gm) return;
+    if (gm->scr_levels) gm->scr_levels->SetActive(false);
+    if (gm->scr_main) gm->scr_main->SetActive(true);
+  })->transform().setLocalEulerAngles({0.0f, 0.0f, 180.0f});
+  screen->SetActive(false);
+}
+
+void BuildExitScreen(SceneContext& c, eng::GameObject& canvas, game::GameMenu& menu) {
+  eng::GameObject* screen = Screen(c, "scr_exit", canvas, true);
+  menu.scr_exit = screen;
+  eng::GameObject* title = ui::Rect(c.scene, "Title", screen, ui::kCentre, {0.0f, 220.0f}, {1000.0f, 120.0f});
+  ui::AddText(*title, c.Text("exitTitle", "Quit the game?"), 72.0f);
+  const Ref<game::GameMenu> gm = &menu;
+  TextButton(c, "btn_yes", screen, {0.0f, 0.0f}, c.Text("exitYes", "Yes"), [gm] { if (gm) gm->Quit(); });
+  TextButton(c, "btn_no", screen, {0.0f, -180.0f}, c.Text("exitNo", "No"), [gm] { if (gm) gm->ShowExit(false); });
+  screen->SetActive(false);
+}
+
+void BuildRatePrompt(SceneContext& c, eng::GameObject& canvas, game::GameMenu& menu) {
+  eng::GameObject* screen = Screen(c, "scr_rateThisLabel", canvas, true);
+  menu.scr_rateThisLabel = screen;
+  eng::GameObject* title = ui::Rect(c.scene, "Title", screen, ui::kCentre, {0.0f, 300.0f}, {1000.0f, 220.0f});
+  ui::AddText(*title, c.Text("rateTitle", "Enjoying the game?\nRate it!"), 72.0f);
+  const Ref<game::GameMenu> gm = &menu;
+  TextButton(c, "btn_rate", screen, {0.0f, 0.0f}, c.Text("rateNow", "Rate now"), [gm] {
+    if (!gm) return;
+    gm->RateThis_Rate();
+    gm->CloseRatePrompt();
+  });
+  TextButton(c, "btn_later", screen, {0.0f, -180.0f}, c.Text("rateLater", "Later"), [gm] {
+    if (!gm) return;
+    gm->RateThis_Later();
+    gm->CloseRatePrompt();
+  });
+  TextButton(c, "btn_never", screen, {0.0f, -360.0f}, c.Text("rateNever", "Never"), [gm] {
+    if (!gm) return;
+    gm->RateThis_Never();
+    gm->CloseRatePrompt();
+  });
+  screen->SetActive(false);
+}
+
+}  // namespace
+
+void BuildMenus(SceneContext& c, eng::GameObject& canvas, game::GameMenu& menu, game::GameController& rounds,
+                game::ScoreUI& score, game::Leaderboard& leaderboard) {
+  BuildMainScreen(c, canvas, menu, rounds);
+  BuildThemeScreen(c, canvas, menu, score);
+  BuildExitScreen(c, canvas, menu);
+  BuildRatePrompt(c, canvas, menu);
+
+  eng::GameObject* debug = ui::Rect(c.scene, "LeaderboardDebug", &canvas, ui::kBottom, {0.0f, 40.0f}, {1000.0f, 60.0f});
+  leaderboard.txtdebug = ui::AddText(*debug, "", 32.0f);
+  debug->SetActive(false);
+}
+
+}  // namespace content

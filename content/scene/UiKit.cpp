@@ -1,0 +1,57 @@
+#include "content/scene/UiKit.h"
+
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+
+namespace content::ui {
+
+eng::GameObject* Rect(eng::Scene& scene, const std::string& name, eng::GameObject* parent, const eng::Vec2& anchor,
+                      const eng::Vec2& position, const eng::Vec2& size) {
+  eng::GameObject* object = scene.CreateObject(name, parent);
+  auto* rect = object->AddComponent<eng::RectTransform>();
+  rect->anchorMin = anchor;
+  rect->anchorMax = anchor;
+  rect->pivot = kCentre;
+  rect->sizeDelta = size;
+  rect->setAnchoredPosition(position);
+  return object;
+}
+
+eng::GameObject* FullRect(eng::Scene& scene, const std::string& name, eng::GameObject* parent) {
+  eng::GameObject* object = scene.CreateObject(name, parent);
+  auto* rect = object->AddComponent<eng::RectTransform>();
+  rect->anchorMin = eng::Vec2(0.0f);
+  rect->anchorMax = eng::Vec2(1.0f);
+  rect->pivot = kCentre;
+  rect->sizeDelta = eng::Vec2(0.0f);
+  rect->setAnchoredPosition(eng::Vec2(0.0f));
+  return object;
+}
+
+eng::Text* AddText(eng::GameObject& object, const std::string& text, float fontSize, const eng::Color& color,
+                   eng::TextAlign align) {
+  auto* label = object.AddComponent<eng::Text>();
+  label->setText(text);
+  label->fontSize = fontSize;
+  label->color = color;
+  label->alignment = align;
+  return label;
+}
+
+eng::Image* AddImage(eng::GameObject& object, eng::TexturePtr sprite, const eng::Color& color) {
+  auto* image = object.AddComponent<eng::Image>();
+  image->sprite = std::move(sprite);
+  image->color = color;
+  return image;
+}
+
+eng::Button* AddButton(eng::GameObject& object, std::function<void()> onClick) {
+  auto* button = object.AddComponent<eng::Button>();
+  button->onClick = std::move(onClick);
+  return button;
+}
+
+}  // namespace content::ui

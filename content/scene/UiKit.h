@@ -1,0 +1,41 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "engine/render/Texture.h"
+#include "engine/scene/EngineMath.h"
+#include "engine/ui/Text.h"
+
+namespace eng {
+class Button;
+class GameObject;
+class Image;
+class Scene;
+}  // namespace eng
+
+namespace content {
+
+// Small helpers for building user-interface objects in canvas units.
+namespace ui {
+
+// Anchor points inside the parent's rectangle.
+inline const eng::Vec2 kCentre{0.5f, 0.5f};
+inline const eng::Vec2 kTop{0.5f, 1.0f};
+inline const eng::Vec2 kBottom{0.5f, 0.0f};
+inline const eng::Vec2 kTopLeft{0.0f, 1.0f};
+inline const eng::Vec2 kTopRight{1.0f, 1.0f};
+inline const eng::Vec2 kBottomLeft{0.0f, 0.0f};
+
+// A rectangle of `size` whose pivot sits at `position` from the `anchor` point of the parent.
+eng::GameObject* Rect(eng::Scene& scene, const std::string& name, eng::GameObject* parent, const eng::Vec2& anchor,
+                      const eng::Vec2& position, const eng::Vec2& size);
+// A rectangle that fills its parent.
+eng::GameObject* FullRect(eng::Scene& scene, const std::string& name, eng::GameObject* parent);
+
+eng::Text* AddText(eng::GameObject& object, const std::string& text, float fontSize,
+                   const eng::Color& color = eng::Color(1.0f), eng::TextAlign align = eng::TextAlign::Center);
+eng::Image* AddImage(eng::GameObject& object, eng::TexturePtr sprite, const eng::Color& color = eng::Color(1.0f));
+eng::Button* AddButton(eng::GameObject& object, std::function<void()> onClick);
+
+}  // namespace ui
+}  // namespace content
