@@ -4,10 +4,18 @@
 
 namespace eng {
 
+class PhysicsWorld;
+
 // A box collider of `size` local units centred at `offset`, scaled by its object's scale;
-// the shape is re-made when the scale changes. Attaches to the object's Rigidbody2D.
+// the shape is re-made when the scale changes. Attaches to the object's Rigidbody2D; without one
+// the box is static. Collides by its object's layer (see PhysicsWorld::IgnoreLayerCollision).
 class BoxCollider2D : public Behaviour<BoxCollider2D> {
  public:
+  BoxCollider2D() = default;
+  // Copies the settings; the copy builds its own shape.
+  BoxCollider2D(const BoxCollider2D& other);
+  ~BoxCollider2D() override;
+
   Vec2 size{1.0f, 1.0f};
   Vec2 offset{0.0f};
   float friction = 0.4f;
@@ -16,6 +24,17 @@ class BoxCollider2D : public Behaviour<BoxCollider2D> {
   // Backend state (opaque here).
   void* fixture = nullptr;
   Vec2 builtScale{0.0f};
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  friend class PhysicsWorld;
+  PhysicsWorld* world_ = nullptr;
+  void* staticBody_ = nullptr;  // own body while the object has no live Rigidbody2D
+  Vec2 staticPosition_{0.0f};   // transform pose the static body was placed at
+  float staticDegrees_ = 0.0f;
 };
 
 }  // namespace eng

@@ -1,30 +1,40 @@
 #include "engine/physics/PhysicsWorld.h"
 
-#include "engine/scene/Scene.h"
+#include "engine/physics/Box2DConvert.h"
+#include "engine/physics/PhysicsWorldImpl.h"
 
 namespace eng {
 
-struct PhysicsWorld::Impl {
-  Vec2 gravity{0.0f, -9.81f};
-  bool ignore[32][32] = {};
-};
+PhysicsWorld::PhysicsWorld(Scene& /*scene*/) : impl_(std::make_unique<Impl>(*this)) {}
 
-PhysicsWorld::PhysicsWorld(Scene&) : impl_(std::make_unique<Impl>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
-Vec2 PhysicsWorld::gravity() const { return impl_->gravity; }
-void PhysicsWorld::setGravity(const Vec2& g) { impl_->gravity = g; }
+Vec2 PhysicsWorld::gravity() const { return FromB2(impl_->world.GetGravity()); }
 
-void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
-  if (a < 0 || a > 31 || b < 0 || b > 31) return;
-  impl_->ignore[a][b] = impl_->ignore[b][a] = ignore;
+void PhysicsWorld::setGravity(const Vec2& g) {
+  impl_->world.SetGravity(ToB2(g));
+  impl_->WakeAll();  // sleeping bodies would not feel the change
 }
 
-bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
-  if (a < 0 || a > 31 || b < 0 || b > 31) return false;
-  return impl_->ignore[a][b];
+void PhysicsWorld::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
+  if (!impl_->layers.SetIgnore(layerA, layerB, ignore)) return;
+  Impl* impl = impl_.get();
+  impl_->Defer([impl, layerA, layerB] { impl->RefilterLayers(layerA, layerB); });
 }
 
-void PhysicsWorld::FixedStep(float) {}
+bool PhysicsWorld::GetIgnoreLayerCollision(int layerA, int layerB) const {
+  return impl_->layers.Ignores(layerA, layerB);
+}
+
+void PhysicsWorld::SetContactBeginHandler(ContactHandler handler) { impl_->onContactBegin = std::move(handler); }
+
+bool PhysicsWorld::isStepping() const { return impl_->locked(); }
+
+int PhysicsWorld::bodyCount() const { return impl_->BodyCount(); }
+
+void PhysicsWorld::FixedStep(float dt) {
+  if (dt <= 0.0f || impl_->locked()) return;
+  impl_->Step(dt);
+}
 
 }  // namespace eng

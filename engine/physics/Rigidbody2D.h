@@ -14,10 +14,12 @@ enum class ForceMode2D { Force, Impulse };
 class Rigidbody2D : public Behaviour<Rigidbody2D> {
  public:
   Rigidbody2D() = default;
+  // Copies the settings (type, mass, drags, gravity scale), never the body or its motion.
   Rigidbody2D(const Rigidbody2D& other);
   ~Rigidbody2D() override;
 
   bool isKinematic() const { return kinematic_; }
+  // Becoming kinematic stops the body; it then follows its transform.
   void setKinematic(bool kinematic);
   Vec2 velocity() const;
   void setVelocity(const Vec2& v);
@@ -27,10 +29,14 @@ class Rigidbody2D : public Behaviour<Rigidbody2D> {
   void AddForce(const Vec2& force, ForceMode2D mode = ForceMode2D::Force);
   void AddTorque(float torque, ForceMode2D mode = ForceMode2D::Force);
 
-  float mass = 1.0f;
+  // The body's world position and z rotation (degrees); the transform's before the body exists.
+  Vec2 position() const;
+  float rotation() const;
+
+  float mass = 1.0f;          // kilograms; the shapes' density is set so that they weigh this much
   float gravityScale = 1.0f;
-  float linearDrag = 0.0f;
-  float angularDrag = 0.05f;
+  float linearDrag = 0.0f;    // Box2D linear damping
+  float angularDrag = 0.05f;  // Box2D angular damping
 
   // Backend state: the body in the physics world (opaque here).
   void* body = nullptr;
@@ -45,8 +51,20 @@ class Rigidbody2D : public Behaviour<Rigidbody2D> {
   bool kinematic_ = false;
   Vec2 pendingForce_{0.0f};
   float pendingTorque_ = 0.0f;
+  float pendingAngularImpulse_ = 0.0f;  // asked for before the body existed
+  // Motion kept while there is no body.
   Vec2 velocity_{0.0f};
   float angularVelocity_ = 0.0f;
+  // Mass the body was last given, and whether its shapes changed since.
+  float builtMass_ = -1.0f;
+  bool massDirty_ = true;
+  // Transform pose (world x, y and z degrees) and body pose (radians) when they last agreed:
+  // a transform that differs moves the body, a body that differs writes the transform.
+  Vec2 syncedPosition_{0.0f};
+  float syncedDegrees_ = 0.0f;
+  Vec2 bodyPosition_{0.0f};
+  float bodyAngle_ = 0.0f;
+  bool poseSynced_ = false;
 };
 
 }  // namespace eng

@@ -1,0 +1,29 @@
+#pragma once
+#include <box2d/box2d.h>
+
+#include "engine/scene/EngineMath.h"
+#include "engine/scene/Handle.h"
+
+namespace eng {
+
+class BoxCollider2D;
+
+// What a Box2D fixture remembers about the collider it was built from. The world owns it; it lives
+// exactly as long as its fixture, which can outlast the collider by one step when the collider goes
+// during a step, hence the handle.
+struct FixtureTag {
+  Ref<BoxCollider2D> collider;
+  int layer = 0;
+  // The collider's values when the shape was made; a difference means it must be re-made.
+  Vec2 size{0.0f};
+  Vec2 offset{0.0f};
+  Vec2 scale{0.0f};
+  float friction = 0.0f;
+  float bounciness = 0.0f;
+
+  static FixtureTag* Of(b2Fixture& fixture) {
+    return reinterpret_cast<FixtureTag*>(fixture.GetUserData().pointer);
+  }
+};
+
+}  // namespace eng

@@ -1,0 +1,419 @@
+#include "engine/physics/PhysicsWorldImpl.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/physics/Box2DConvert.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/FixtureTag.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/scene/GameObject.h"
+
+namespace eng {
+namespace {
+
+constexpr int kVelocityIterations = 8;
+constexpr int kPositionIterations = 3;
+// Box2D needs some area; objects may shrink to zero scale while they animate.
+constexpr float kMinHalfExtent = 0.001f;
+constexpr float kMinMass = 1e-4f;
+
+// A transform's world pose as Box2D sees it: x, y and the rotation about z in degrees.
+struct Pose {
+  Vec2 position;
+  float degrees;
+};
+
+Pose PoseOf(const Transform& t) {
+  const Vec3 p = t.position();
+  return {{p.x, p.y}, t.eulerAngles().z};
+}
+
+b2Fixture* FixtureOf(const BoxCollider2D& c) { return static_cast<b2Fixture*>(c.fixture); }
+
+// Moving a body by hand does not wake what rests on it; a resting box would hover.
+void WakeTouching(b2Body& body) {
+  body.SetAwake(true);
+  for (b2ContactEdge* e = body.GetContactList(); e; e = e->next) e->other->SetAwake(true);
+}
+
+Rigidbody2D* OwnerOf(b2Body& body) { return reinterpret_cast<Rigidbody2D*>(body.GetUserData().pointer); }
+
+}  // namespace
+
+b2Body* PhysicsWorld::Impl::BodyOf(const Rigidbody2D& rb) { return static_cast<b2Body*>(rb.body); }
+
+PhysicsWorld::Impl::Impl(PhysicsWorld& owner) : owner(owner), world(b2Vec2(0.0f, -9.81f)) {
+  world.SetContactFilter(this);
+  world.SetContactListener(this);
+}
+
+PhysicsWorld::Impl::~Impl() {
+  // Components may outlive the world when a host tears down in another order: cut them loose.
+  for (Rigidbody2D* rb : bodies_) {
+    rb->world_ = nullptr;
+    rb->body = nullptr;
+  }
+  for (BoxCollider2D* c : colliders_) {
+    c->world_ = nullptr;
+    c->fixture = nullptr;
+    c->staticBody_ = nullptr;
+  }
+  for (b2Body* b = world.GetBodyList(); b; b = b->GetNext())
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+      delete FixtureTag::Of(*f);
+      f->GetUserData().pointer = 0;
+    }
+}
+
+void PhysicsWorld::Impl::AddBody(Rigidbody2D& rb) {
+  bodies_.push_back(&rb);
+  if (!locked()) CreateBody(rb);  // otherwise the next step makes it
+}
+
+void PhysicsWorld::Impl::RemoveBody(Rigidbody2D& rb) {
+  bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), &rb), bodies_.end());
+  if (b2Body* b = BodyOf(rb)) {
+    rb.velocity_ = FromB2(b->GetLinearVelocity());
+    rb.angularVelocity_ = RadToDeg(b->GetAngularVelocity());
+    b->GetUserData().pointer = 0;
+    DetachFixtures(*b);
+    if (locked())
+      doomedBodies_.push_back(b);
+    else
+      DestroyBody(b);
+    rb.body = nullptr;
+  }
+  rb.poseSynced_ = false;
+  rb.massDirty_ = true;
+}
+
+void PhysicsWorld::Impl::AddCollider(BoxCollider2D& c) { colliders_.push_back(&c); }
+
+void PhysicsWorld::Impl::RemoveCollider(BoxCollider2D& c) {
+  colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &c), colliders_.end());
+  if (auto* own = static_cast<b2Body*>(c.staticBody_)) {
+    DetachFixtures(*own);  // its fixture goes with it
+    if (locked())
+      doomedBodies_.push_back(own);
+    else
+      DestroyBody(own);
+    c.staticBody_ = nullptr;
+  }
+  if (b2Fixture* f = FixtureOf(c)) {
+    FixtureTag::Of(*f)->collider.Reset();
+    if (Rigidbody2D* rb = OwnerOf(*f->GetBody())) rb->massDirty_ = true;
+    if (locked())
+      doomedFixtures_.push_back(f);
+    else
+      DestroyFixture(f);
+    c.fixture = nullptr;
+  }
+}
+
+void PhysicsWorld::Impl::Defer(std::function<void()> change) {
+  if (locked())
+    deferred_.push_back(std::move(change));
+  else
+    change();
+}
+
+void PhysicsWorld::Impl::Change(Rigidbody2D& rb, std::function<void(Rigidbody2D&)> change) {
+  if (!locked()) {
+    if (rb.body) change(rb);
+    return;
+  }
+  deferred_.push_back([ref = Ref<Rigidbody2D>(&rb), change = std::move(change)] {
+    if (Rigidbody2D* r = ref.Get(); r && r->body) change(*r);
+  });
+}
+
+void PhysicsWorld::Impl::ApplyType(Rigidbody2D& rb) {
+  b2Body* b = BodyOf(rb);
+  const b2BodyType type = rb.kinematic_ ? b2_kinematicBody : b2_dynamicBody;
+  if (b->GetType() == type) return;
+  b->SetType(type);
+  if (rb.kinematic_) {
+    b->SetLinearVelocity(b2Vec2_zero);
+    b->SetAngularVelocity(0.0f);
+  }
+  ApplyMass(rb);
+  WakeTouching(*b);
+}
+
+void PhysicsWorld::Impl::ApplyMass(Rigidbody2D& rb) {
+  b2Body* b = BodyOf(rb);
+  const float mass = std::max(rb.mass, kMinMass);
+  float area = 0.0f;
+  for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+    b2MassData unit;
+    f->GetShape()->ComputeMass(&unit, 1.0f);
+    area += unit.mass;
+  }
+  // Densities are kept right for kinematic bodies too, so that turning dynamic weighs correctly.
+  if (area > 0.0f) {
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) f->SetDensity(mass / area);
+    b->ResetMassData();
+  } else if (b->GetType() == b2_dynamicBody) {
+    const b2MassData data{mass, b2Vec2_zero, mass / 6.0f};  // a unit box until shapes come
+    b->SetMassData(&data);
+  }
+  rb.builtMass_ = rb.mass;
+  rb.massDirty_ = false;
+}
+
+void PhysicsWorld::Impl::RefilterLayers(int layerA, int layerB) {
+  for (BoxCollider2D* c : colliders_) {
+    b2Fixture* f = FixtureOf(*c);
+    if (!f) continue;
+    const int layer = FixtureTag::Of(*f)->layer;
+    if (layer != layerA && layer != layerB) continue;
+    f->Refilter();
+    WakeTouching(*f->GetBody());  // sleeping bodies would not look for the pairs that may now form
+  }
+}
+
+void PhysicsWorld::Impl::WakeAll() {
+  for (b2Body* b = world.GetBodyList(); b; b = b->GetNext()) b->SetAwake(true);
+}
+
+void PhysicsWorld::Impl::CreateBody(Rigidbody2D& rb) {
+  const Pose pose = PoseOf(rb.transform());
+  b2BodyDef def;
+  def.type = rb.kinematic_ ? b2_kinematicBody : b2_dynamicBody;
+  def.position = ToB2(pose.position);
+  def.angle = DegToRad(pose.degrees);
+  def.linearVelocity = ToB2(rb.velocity_);
+  def.angularVelocity = DegToRad(rb.angularVelocity_);
+  def.linearDamping = rb.linearDrag;
+  def.angularDamping = rb.angularDrag;
+  def.gravityScale = rb.gravityScale;
+  def.userData.pointer = reinterpret_cast<uintptr_t>(&rb);
+  b2Body* b = world.CreateBody(&def);
+  rb.body = b;
+  ApplyMass(rb);
+  if (rb.pendingAngularImpulse_ != 0.0f) {
+    b->ApplyAngularImpulse(rb.pendingAngularImpulse_, true);
+    rb.pendingAngularImpulse_ = 0.0f;
+  }
+  rb.syncedPosition_ = pose.position;
+  rb.syncedDegrees_ = pose.degrees;
+  rb.bodyPosition_ = FromB2(b->GetPosition());
+  rb.bodyAngle_ = b->GetAngle();
+  rb.poseSynced_ = true;
+}
+
+void PhysicsWorld::Impl::DestroyBody(b2Body* body) {
+  for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+    delete FixtureTag::Of(*f);
+    f->GetUserData().pointer = 0;
+  }
+  world.DestroyBody(body);
+}
+
+void PhysicsWorld::Impl::DestroyFixture(b2Fixture* fixture) {
+  delete FixtureTag::Of(*fixture);
+  fixture->GetUserData().pointer = 0;
+  fixture->GetBody()->DestroyFixture(fixture);
+}
+
+void PhysicsWorld::Impl::DetachFixtures(b2Body& body) {
+  for (b2Fixture* f = body.GetFixtureList(); f; f = f->GetNext()) {
+    FixtureTag* tag = FixtureTag::Of(*f);
+    if (!tag) continue;
+    if (BoxCollider2D* c = tag->collider.Get()) c->fixture = nullptr;
+    tag->collider.Reset();
+  }
+}
+
+void PhysicsWorld::Impl::SyncBody(Rigidbody2D& rb) {
+  if (!rb.body) CreateBody(rb);
+  b2Body* b = BodyOf(rb);
+  ApplyType(rb);
+  b->SetGravityScale(rb.gravityScale);
+  b->SetLinearDamping(rb.linearDrag);
+  b->SetAngularDamping(rb.angularDrag);
+  // A transform moved since the last step (kinematic follow, or a dynamic body placed by hand).
+  const Pose pose = PoseOf(rb.transform());
+  if (rb.poseSynced_ && pose.position == rb.syncedPosition_ && pose.degrees == rb.syncedDegrees_) return;
+  b->SetTransform(ToB2(pose.position), DegToRad(pose.degrees));
+  WakeTouching(*b);
+  rb.syncedPosition_ = pose.position;
+  rb.syncedDegrees_ = pose.degrees;
+  rb.bodyPosition_ = FromB2(b->GetPosition());
+  rb.bodyAngle_ = b->GetAngle();
+  rb.poseSynced_ = true;
+}
+
+void PhysicsWorld::Impl::SyncCollider(BoxCollider2D& c) {
+  Rigidbody2D* rb = c.GetComponent<Rigidbody2D>();
+  b2Body* target = (rb && rb->world_ == &owner) ? BodyOf(*rb) : nullptr;
+  if (target) {
+    if (auto* own = static_cast<b2Body*>(c.staticBody_)) {
+      DetachFixtures(*own);
+      DestroyBody(own);
+      c.staticBody_ = nullptr;
+    }
+  } else {
+    PlaceStaticBody(c);
+    target = static_cast<b2Body*>(c.staticBody_);
+  }
+
+  const Vec3 lossy = c.transform().lossyScale();
+  const Vec2 scale{lossy.x, lossy.y};
+  if (b2Fixture* f = FixtureOf(c)) {
+    const FixtureTag& tag = *FixtureTag::Of(*f);
+    if (f->GetBody() != target || tag.size != c.size || tag.offset != c.offset || tag.scale != scale) {
+      if (Rigidbody2D* old = OwnerOf(*f->GetBody())) old->massDirty_ = true;
+      DestroyFixture(f);
+      c.fixture = nullptr;
+    }
+  }
+  if (!c.fixture) {
+    BuildFixture(c, *target, scale);
+    if (Rigidbody2D* now = OwnerOf(*target)) now->massDirty_ = true;
+    return;
+  }
+
+  b2Fixture* f = FixtureOf(c);
+  FixtureTag& tag = *FixtureTag::Of(*f);
+  const int layer = c.gameObject().layer();
+  if (tag.layer != layer) {
+    tag.layer = layer;
+    f->Refilter();
+    WakeTouching(*target);
+  }
+  if (tag.friction != c.friction || tag.bounciness != c.bounciness) {
+    tag.friction = c.friction;
+    tag.bounciness = c.bounciness;
+    f->SetFriction(c.friction);
+    f->SetRestitution(c.bounciness);
+    // Contacts mix the two fixtures' values when they form; refresh the ones that exist.
+    for (b2ContactEdge* e = target->GetContactList(); e; e = e->next)
+      if (e->contact->GetFixtureA() == f || e->contact->GetFixtureB() == f) {
+        e->contact->ResetFriction();
+        e->contact->ResetRestitution();
+      }
+  }
+}
+
+void PhysicsWorld::Impl::BuildFixture(BoxCollider2D& c, b2Body& body, const Vec2& scale) {
+  const Vec2 half = glm::max(glm::abs(c.size * scale) * 0.5f, Vec2(kMinHalfExtent));
+  b2PolygonShape shape;
+  shape.SetAsBox(half.x, half.y, ToB2(c.offset * scale), 0.0f);
+
+  auto tag = std::make_unique<FixtureTag>();
+  tag->collider = &c;
+  tag->layer = c.gameObject().layer();
+  tag->size = c.size;
+  tag->offset = c.offset;
+  tag->scale = scale;
+  tag->friction = c.friction;
+  tag->bounciness = c.bounciness;
+
+  b2FixtureDef def;
+  def.shape = &shape;
+  def.density = 1.0f;  // the body's mass sets the real density
+  def.friction = c.friction;
+  def.restitution = c.bounciness;
+  def.userData.pointer = reinterpret_cast<uintptr_t>(tag.release());
+  c.fixture = body.CreateFixture(&def);
+  c.builtScale = scale;
+}
+
+void PhysicsWorld::Impl::PlaceStaticBody(BoxCollider2D& c) {
+  const Pose pose = PoseOf(c.transform());
+  if (auto* own = static_cast<b2Body*>(c.staticBody_)) {
+    if (pose.position == c.staticPosition_ && pose.degrees == c.staticDegrees_) return;
+    own->SetTransform(ToB2(pose.position), DegToRad(pose.degrees));
+    for (b2ContactEdge* e = own->GetContactList(); e; e = e->next) e->other->SetAwake(true);
+  } else {
+    b2BodyDef def;
+    def.type = b2_staticBody;
+    def.position = ToB2(pose.position);
+    def.angle = DegToRad(pose.degrees);
+    c.staticBody_ = world.CreateBody(&def);
+  }
+  c.staticPosition_ = pose.position;
+  c.staticDegrees_ = pose.degrees;
+}
+
+void PhysicsWorld::Impl::ApplyForces(Rigidbody2D& rb) {
+  b2Body* b = BodyOf(rb);
+  if (rb.massDirty_ || rb.builtMass_ != rb.mass) ApplyMass(rb);
+  // Box2D clears forces after each step, so a force acts over exactly this one.
+  if (b->GetType() == b2_dynamicBody) {
+    if (rb.pendingForce_ != Vec2(0.0f)) b->ApplyForceToCenter(ToB2(rb.pendingForce_), true);
+    if (rb.pendingTorque_ != 0.0f) b->ApplyTorque(rb.pendingTorque_, true);
+  }
+  rb.pendingForce_ = Vec2(0.0f);
+  rb.pendingTorque_ = 0.0f;
+}
+
+void PhysicsWorld::Impl::WriteBack(Rigidbody2D& rb) {
+  const b2Body* b = BodyOf(rb);
+  if (!b) return;
+  const Vec2 p = FromB2(b->GetPosition());
+  const float angle = b->GetAngle();
+  if (p == rb.bodyPosition_ && angle == rb.bodyAngle_) return;
+  Transform& t = rb.transform();
+  if (p != rb.bodyPosition_) t.setPosition({p.x, p.y, t.position().z});
+  if (angle != rb.bodyAngle_) {
+    Vec3 euler = t.eulerAngles();
+    euler.z = RadToDeg(angle);
+    t.setEulerAngles(euler);
+  }
+  // Remember what the transform reads back as, so rounding in a parent chain is not taken for a move.
+  const Pose pose = PoseOf(t);
+  rb.syncedPosition_ = pose.position;
+  rb.syncedDegrees_ = pose.degrees;
+  rb.bodyPosition_ = p;
+  rb.bodyAngle_ = angle;
+}
+
+void PhysicsWorld::Impl::RunDeferred() {
+  // Fixtures before bodies: a doomed fixture may sit on a doomed body.
+  std::vector<b2Fixture*> fixtures;
+  fixtures.swap(doomedFixtures_);
+  for (b2Fixture* f : fixtures) {
+    if (Rigidbody2D* rb = OwnerOf(*f->GetBody())) rb->massDirty_ = true;
+    DestroyFixture(f);
+  }
+  std::vector<b2Body*> bodies;
+  bodies.swap(doomedBodies_);
+  for (b2Body* b : bodies) DestroyBody(b);
+  std::vector<std::function<void()>> changes;
+  changes.swap(deferred_);
+  for (auto& change : changes) change();
+}
+
+void PhysicsWorld::Impl::Step(float dt) {
+  // Index loops: nothing here runs game code, but keep them safe against growth all the same.
+  for (size_t i = 0; i < bodies_.size(); ++i) SyncBody(*bodies_[i]);
+  for (size_t i = 0; i < colliders_.size(); ++i) SyncCollider(*colliders_[i]);
+  for (size_t i = 0; i < bodies_.size(); ++i) ApplyForces(*bodies_[i]);
+  world.Step(dt, kVelocityIterations, kPositionIterations);
+  RunDeferred();
+  for (size_t i = 0; i < bodies_.size(); ++i) WriteBack(*bodies_[i]);
+}
+
+bool PhysicsWorld::Impl::ShouldCollide(b2Fixture* a, b2Fixture* b) {
+  FixtureTag* ta = FixtureTag::Of(*a);
+  FixtureTag* tb = FixtureTag::Of(*b);
+  if (!ta || !tb) return true;
+  return !layers.Ignores(ta->layer, tb->layer);
+}
+
+void PhysicsWorld::Impl::BeginContact(b2Contact* contact) {
+  if (!onContactBegin) return;
+  FixtureTag* ta = FixtureTag::Of(*contact->GetFixtureA());
+  FixtureTag* tb = FixtureTag::Of(*contact->GetFixtureB());
+  if (!ta || !tb) return;
+  BoxCollider2D* a = ta->collider.Get();
+  BoxCollider2D* b = tb->collider.Get();
+  if (!a || !b) return;  // one went earlier in this step
+  const ContactHandler handler = onContactBegin;  // the handler may replace itself
+  handler(*a, *b);
+}
+
+}  // namespace eng

@@ -1,0 +1,75 @@
+#pragma once
+// The physics backend's private state. Only engine/physics sources include this (it pulls in Box2D).
+#include <box2d/box2d.h>
+
+#include <functional>
+#include <vector>
+
+#include "engine/physics/LayerCollisionMatrix.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace eng {
+
+class BoxCollider2D;
+class Rigidbody2D;
+
+struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
+  explicit Impl(PhysicsWorld& owner);
+  ~Impl() override;
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+
+  // Components join while live and leave when they stop; bodies are made at once when possible.
+  void AddBody(Rigidbody2D& rb);
+  void RemoveBody(Rigidbody2D& rb);
+  void AddCollider(BoxCollider2D& collider);
+  void RemoveCollider(BoxCollider2D& collider);
+
+  bool locked() const { return world.IsLocked(); }
+  // Runs `change` now, or right after the running step.
+  void Defer(std::function<void()> change);
+  // Runs a change to rb's body now, or right after the running step if rb still has a body then.
+  void Change(Rigidbody2D& rb, std::function<void(Rigidbody2D&)> change);
+
+  // Body operations; the world must not be locked.
+  void ApplyType(Rigidbody2D& rb);
+  void ApplyMass(Rigidbody2D& rb);
+  // Existing contacts of these layers are filtered again and new ones may form.
+  void RefilterLayers(int layerA, int layerB);
+  void WakeAll();
+  int BodyCount() const { return world.GetBodyCount(); }
+
+  static b2Body* BodyOf(const Rigidbody2D& rb);
+
+  void Step(float dt);
+
+  // Box2D callbacks.
+  bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
+  void BeginContact(b2Contact* contact) override;
+
+  PhysicsWorld& owner;
+  b2World world;
+  LayerCollisionMatrix layers;
+  ContactHandler onContactBegin;
+
+ private:
+  void CreateBody(Rigidbody2D& rb);
+  void DestroyBody(b2Body* body);
+  void DestroyFixture(b2Fixture* fixture);
+  void DetachFixtures(b2Body& body);
+  void SyncBody(Rigidbody2D& rb);
+  void SyncCollider(BoxCollider2D& collider);
+  void BuildFixture(BoxCollider2D& collider, b2Body& body, const Vec2& scale);
+  void PlaceStaticBody(BoxCollider2D& collider);
+  void ApplyForces(Rigidbody2D& rb);
+  void WriteBack(Rigidbody2D& rb);
+  void RunDeferred();
+
+  std::vector<Rigidbody2D*> bodies_;         // live rigidbodies in the order they came
+  std::vector<BoxCollider2D*> colliders_;    // live colliders in the order they came
+  std::vector<std::function<void()>> deferred_;  // asked for during a step
+  std::vector<b2Fixture*> doomedFixtures_;   // freed right after the step
+  std::vector<b2Body*> doomedBodies_;
+};
+
+}  // namespace eng
