@@ -1,0 +1,161 @@
+// [UI][Overlay] Quads handed to the drawing backend: order, placement, glyph coverage.
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "tests/engine/ui/UiFixture.h"
+
+namespace eng::test {
+namespace {
+
+struct QuadBounds {
+  Vec2 min{1e9f};
+  Vec2 max{-1e9f};
+};
+
+QuadBounds BoundsOf(const std::vector<OverlayQuad>& quads, size_t from, size_t to) {
+  QuadBounds b;
+  for (size_t i = from; i < to; ++i)
+    for (const Vec2& c : quads[i].corners) {
+      b.min = glm::min(b.min, c);
+      b.max = glm::max(b.max, c);
+    }
+  return b;
+}
+
+std::vector<OverlayQuad> Collect(UiFixture& f) {
+  f.Frame();
+  std::vector<OverlayQuad> quads;
+  f.ui->CollectOverlay(quads);
+  return quads;
+}
+
+TEST(OverlayQuads, ImagesInHierarchyOrderSkippingInactiveAndDisabled) {
+  UiFixture f;
+  RectTransform* panel = f.AddRect("Panel", nullptr, {0.5f, 0.5f}, {600.0f, 400.0f}, {0.0f, 100.0f});
+  panel->gameObject().AddComponent<Image>()->color = {1.0f, 0.0f, 0.0f, 1.0f};
+  RectTransform* child = f.AddRect("Child", &panel->gameObject(), {0.0f, 0.0f}, {100.0f, 50.0f}, {0.0f, 0.0f});
+  child->gameObject().AddComponent<Image>()->color = {0.0f, 1.0f, 0.0f, 1.0f};
+  RectTransform* hidden = f.AddRect("Hidden", nullptr, {0.5f, 0.5f}, {10.0f, 10.0f}, {0.0f, 0.0f});
+  hidden->gameObject().AddComponent<Image>();
+  hidden->gameObject().SetActive(false);
+  RectTransform* off = f.AddRect("Off", nullptr, {0.5f, 0.5f}, {10.0f, 10.0f}, {0.0f, 0.0f});
+  off->gameObject().AddComponent<Image>()->setEnabled(false);
+  RectTransform* last = f.AddRect("Last", nullptr, {0.5f, 0.5f}, {10.0f, 10.0f}, {0.0f, 0.0f});
+  const TexturePtr sprite = Texture::FromPixels(1, 1, {255, 255, 255, 255}, "white");
+  last->gameObject().AddComponent<Image>()->sprite = sprite;
+
+  const std::vector<OverlayQuad> quads = Collect(f);
+  ASSERT_EQ(quads.size(), 3u);
+  EXPECT_EQ(quads[0].color, Color(1.0f, 0.0f, 0.0f, 1.0f));
+  EXPECT_EQ(quads[1].color, Color(0.0f, 1.0f, 0.0f, 1.0f));
+  EXPECT_EQ(quads[0].texture, nullptr);
+  EXPECT_EQ(quads[2].texture, sprite.get());
+  EXPECT_FALSE(quads[2].alphaOnly);
+
+  // Panel: 600x400 units at 0.5 px per unit, centred 50 px above the screen centre.
+  Vec2 min, max;
+  f.ui->ScreenRectOf(panel->gameObject(), min, max);
+  EXPECT_NEAR(min.x, 270.0f - 150.0f, 1e-3f);
+  EXPECT_NEAR(max.y, 480.0f + 50.0f + 100.0f, 1e-3f);
+  const Vec2 expected[4] = {min, {max.x, min.y}, max, {min.x, max.y}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(quads[0].corners[i].x, expected[i].x, 1e-3f) << i;
+    EXPECT_NEAR(quads[0].corners[i].y, expected[i].y, 1e-3f) << i;
+  }
+  // The child sits in the panel's bottom-left corner.
+  EXPECT_NEAR(quads[1].corners[0].x, min.x, 1e-3f);
+  EXPECT_NEAR(quads[1].corners[0].y, min.y, 1e-3f);
+  EXPECT_NEAR(quads[1].corners[2].x, min.x + 50.0f, 1e-3f);
+}
+
+TEST(OverlayQuads, RotationAndScaleReachTheCorners) {
+  UiFixture f(1080, 1920);  // one pixel per canvas unit
+  RectTransform* bar = f.AddRect("Bar", nullptr, {0.5f, 0.5f}, {200.0f, 20.0f}, {0.0f, 0.0f});
+  bar->gameObject().AddComponent<Image>();
+  bar->transform().setLocalEulerAngles({0.0f, 0.0f, 90.0f});
+  bar->transform().setLocalScale({2.0f, 1.0f, 1.0f});
+  const std::vector<OverlayQuad> quads = Collect(f);
+  ASSERT_EQ(quads.size(), 1u);
+  const QuadBounds b = BoundsOf(quads, 0, 1);
+  EXPECT_NEAR(b.max.x - b.min.x, 20.0f, 1e-3f);  // turned upright, stretched to 400 long
+  EXPECT_NEAR(b.max.y - b.min.y, 400.0f, 1e-3f);
+  Vec2 min, max;
+  f.ui->ScreenRectOf(bar->gameObject(), min, max);
+  EXPECT_NEAR(max.y - min.y, 400.0f, 1e-3f);
+}
+
+TEST(OverlayQuads, GlyphQuadsSampleCoverageAndFollowAlignment) {
+  UiFixture f(1080, 1920);
+  RectTransform* rect = f.AddRect("Label", nullptr, {0.5f, 0.5f}, {800.0f, 200.0f}, {0.0f, 0.0f});
+  auto* label = rect->gameObject().AddComponent<Text>();
+  label->setText("Hi Ё");
+  label->color = {0.2f, 0.4f, 0.6f, 0.8f};
+  label->alignment = TextAlign::Left;
+
+  std::vector<OverlayQuad> quads = Collect(f);
+  ASSERT_EQ(quads.size(), 3u);  // the space draws nothing
+  const Texture* atlas = quads[0].texture;
+  ASSERT_NE(atlas, nullptr);
+  for (const OverlayQuad& q : quads) {
+    EXPECT_TRUE(q.alphaOnly);
+    EXPECT_EQ(q.texture, atlas);
+    EXPECT_EQ(q.color, label->color);
+  }
+  // The atlas holds real coverage under the first glyph's uv box.
+  const auto& px = atlas->pixels();
+  int covered = 0;
+  const int x0 = static_cast<int>(quads[0].uv[0].x * static_cast<float>(atlas->width()));
+  const int x1 = static_cast<int>(quads[0].uv[2].x * static_cast<float>(atlas->width()));
+  const int y0 = static_cast<int>(quads[0].uv[0].y * static_cast<float>(atlas->height()));
+  const int y1 = static_cast<int>(quads[0].uv[2].y * static_cast<float>(atlas->height()));
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) covered += px[(static_cast<size_t>(y) * static_cast<size_t>(atlas->width()) + static_cast<size_t>(x)) * 4 + 3] > 128;
+  EXPECT_GT(covered, (x1 - x0) * (y1 - y0) / 4);  // 'H' is mostly ink
+
+  const QuadBounds left = BoundsOf(quads, 0, quads.size());
+  EXPECT_NEAR(left.min.x, 540.0f - 400.0f, 8.0f);  // starts at the rectangle's left edge
+  EXPECT_GT(left.min.y, 960.0f - 100.0f);          // inside the rectangle vertically
+  EXPECT_LT(left.max.y, 960.0f + 100.0f);
+  const float inkWidth = left.max.x - left.min.x;
+
+  label->alignment = TextAlign::Right;
+  quads.clear();
+  f.ui->CollectOverlay(quads);
+  EXPECT_NEAR(BoundsOf(quads, 0, quads.size()).max.x, 540.0f + 400.0f, 8.0f);
+  label->alignment = TextAlign::Center;
+  quads.clear();
+  f.ui->CollectOverlay(quads);
+  const QuadBounds centred = BoundsOf(quads, 0, quads.size());
+  EXPECT_NEAR((centred.min.x + centred.max.x) * 0.5f, 540.0f, 6.0f);
+  EXPECT_NEAR(centred.max.x - centred.min.x, inkWidth, 1e-2f);
+  EXPECT_NEAR(inkWidth, label->PreferredSize().x, label->fontSize * 0.3f);  // ink close to the advance
+}
+
+TEST(OverlayQuads, GlyphAtlasTextureIsReusedAcrossFrames) {
+  UiFixture f;
+  RectTransform* rect = f.AddRect("Score", nullptr, {0.5f, 0.5f}, {400.0f, 100.0f}, {0.0f, 0.0f});
+  auto* label = rect->gameObject().AddComponent<Text>();
+  label->setText("12");
+  std::vector<OverlayQuad> quads = Collect(f);
+  ASSERT_FALSE(quads.empty());
+  const Texture* atlas = quads[0].texture;
+  const uint32_t version = atlas->version();
+  quads.clear();
+  f.ui->CollectOverlay(quads);
+  EXPECT_EQ(quads[0].texture->version(), version);  // nothing new: no upload
+  label->setText("21");  // same glyphs
+  quads.clear();
+  f.ui->CollectOverlay(quads);
+  EXPECT_EQ(quads[0].texture->version(), version);
+  label->setText("345");
+  quads.clear();
+  f.ui->CollectOverlay(quads);
+  EXPECT_EQ(quads.size(), 3u);
+  EXPECT_GT(quads[0].texture->version(), version);
+}
+
+}  // namespace
+}  // namespace eng::test
