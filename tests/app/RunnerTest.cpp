@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Runs the real executable; returns its exit status and what it wrote.
-struct Run {
+struct RunResult {
   int status = -1;
   std::string out;
   std::string err;
@@ -30,11 +30,11 @@ class RunnerTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  Run Exec(const std::string& args) {
+  RunResult Exec(const std::string& args) {
     const std::string out = (dir_ / "stdout").string(), err = (dir_ / "stderr").string();
     const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ") + HOPLARK_BINARY + " " +
                             args + " >" + out + " 2>" + err;
-    Run r;
+    RunResult r;
     const int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     r.out = Read(out);
@@ -62,7 +62,7 @@ TEST_F(RunnerTest, BadOptionsAndScriptsStopBeforeTheFirstFrame) {
       {"--headless --script " + Path("missing.txt"), "cannot read script"},
   };
   for (const auto& [args, message] : cases) {
-    const Run r = Exec(args);
+    const RunResult r = Exec(args);
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_NE(r.err.find(message), std::string::npos) << args << "\nstderr: " << r.err;
   }
@@ -72,7 +72,7 @@ TEST_F(RunnerTest, BadOptionsAndScriptsStopBeforeTheFirstFrame) {
 TEST_F(RunnerTest, SameSeedAndInputsGiveTheSameRun) {
   Write("play.txt", "20 click Canvas/scr_main/btn_play\n90 tap\n150 tap\n200 key space\n");
   auto once = [&](const std::string& tag) {
-    const Run r = Exec("--headless --quiet --seed 9 --frames 400 --script " + Path("play.txt") + " --prefs " +
+    const RunResult r = Exec("--headless --quiet --seed 9 --frames 400 --script " + Path("play.txt") + " --prefs " +
                        Path(tag + ".sqlite") + " --dump " + Path(tag + ".json"));
     EXPECT_EQ(r.status, 0) << r.err;
     auto dump = nlohmann::json::parse(Read(Path(tag + ".json")));
@@ -86,7 +86,7 @@ TEST_F(RunnerTest, SameSeedAndInputsGiveTheSameRun) {
 }
 
 TEST_F(RunnerTest, AutoplayPrintsEachRoundAndStopsAfterTheAskedRounds) {
-  const Run r = Exec("--headless --quiet --seed 3 --autoplay perfect --rounds 2 --round-length 4 --prefs " +
+  const RunResult r = Exec("--headless --quiet --seed 3 --autoplay perfect --rounds 2 --round-length 4 --prefs " +
                      Path("p.sqlite") + " --dump " + Path("d.json"));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("round 1: score "), std::string::npos) << r.out;
