@@ -13,19 +13,27 @@ AudioSource::AudioSource(const AudioSource& other)
       loop(other.loop),
       playOnAwake(other.playOnAwake) {}
 
-AudioSource::~AudioSource() = default;
-
-void AudioSource::Play() {
-  if (!clip || !system_) return;
-  playStartTime_ = system_->time().unscaledTime();
-  playLength_ = clip->length() / (pitch > 0.001f ? pitch : 0.001f);
+AudioSource::~AudioSource() {
+  if (system_) system_->ForgetSource(*this);
 }
 
-void AudioSource::Stop() { playStartTime_ = -1.0; }
+double AudioSource::Now() const { return engine().time().unscaledTime(); }
+
+void AudioSource::Play() {
+  if (!clip) return;
+  playStartTime_ = Now();
+  playLength_ = clip->length() / (pitch > kMinPitch ? pitch : kMinPitch);
+  if (system_) system_->PlaySource(*this);
+}
+
+void AudioSource::Stop() {
+  playStartTime_ = -1.0;
+  if (system_) system_->StopSource(*this);
+}
 
 bool AudioSource::isPlaying() const {
-  if (playStartTime_ < 0.0 || !system_) return false;
-  return loop || system_->time().unscaledTime() - playStartTime_ < playLength_;
+  if (playStartTime_ < 0.0) return false;
+  return loop || Now() - playStartTime_ < playLength_;
 }
 
 void AudioSource::Awake() {

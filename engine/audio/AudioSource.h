@@ -11,18 +11,23 @@ class AudioSystem;
 class AudioSource : public Behaviour<AudioSource> {
  public:
   AudioSource() = default;
+  // Copies the settings; the copy is not playing and gets its own backend source.
   AudioSource(const AudioSource& other);
   ~AudioSource() override;
 
   AudioClipPtr clip;
-  float pitch = 1.0f;
-  float volume = 1.0f;
+  float pitch = 1.0f;   // playback speed; 0 or less counts as kMinPitch
+  float volume = 1.0f;  // 0 to 1, times the listener volume; changes apply while playing
   bool loop = false;
   bool playOnAwake = false;
 
+  // Starts the clip from its beginning (again, if it was playing). Does nothing without a clip.
   void Play();
   void Stop();
+  // Play was called, Stop was not, and less than length / pitch unscaled seconds passed (always, when looping).
   bool isPlaying() const;
+
+  static constexpr float kMinPitch = 0.01f;
 
   // Backend state (opaque here).
   uint32_t backendSource = 0;
@@ -33,6 +38,7 @@ class AudioSource : public Behaviour<AudioSource> {
 
  private:
   friend class AudioSystem;
+  double Now() const;
   AudioSystem* system_ = nullptr;
   double playStartTime_ = -1.0;  // unscaled time of the last Play
   float playLength_ = 0.0f;      // seconds the last Play lasts (length / pitch)

@@ -1,17 +1,177 @@
 #include "engine/audio/AudioSystem.h"
 
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/scene/Log.h"
-#include "engine/scene/Time.h"
 
 namespace eng {
 
-struct AudioSystem::Impl {};
+struct AudioSystem::Impl {
+  Log& log;
+  ALCdevice* device = nullptr;
+  ALCcontext* context = nullptr;
+  std::vector<AudioSource*> sources;  // those holding an AL source
+  std::vector<AudioClip*> clips;      // those holding an AL buffer
+  bool warnedAboutAl = false;
 
-AudioSystem::AudioSystem(const Time& time, Log&, bool) : time_(time) {}
-AudioSystem::~AudioSystem() = default;
+  explicit Impl(Log& l) : log(l) {}
 
-void AudioSystem::SetListenerVolume(float volume) { listenerVolume_ = volume < 0.0f ? 0.0f : volume; }
-bool AudioSystem::hasDevice() const { return false; }
-void AudioSystem::EndOfFrame() {}
+  bool live() const { return context != nullptr; }
+  // Several engines may each have a device (tests do); calls go to this one's context.
+  void MakeCurrent() const {
+    if (alcGetCurrentContext() != context) alcMakeContextCurrent(context);
+  }
+  // One warning the first time OpenAL reports an error; the play state does not depend on it.
+  void CheckAl(const char* what) {
+    const ALenum err = alGetError();
+    if (err == AL_NO_ERROR || warnedAboutAl) return;
+    warnedAboutAl = true;
+    log.Warning(std::string("audio: OpenAL error ") + std::to_string(err) + " in " + what);
+  }
+};
+
+AudioSystem::AudioSystem(const Time& time, Log& log, bool silent) : time_(time), impl_(std::make_unique<Impl>(log)) {
+  if (silent) return;
+  impl_->device = alcOpenDevice(nullptr);
+  if (!impl_->device) {
+    log.Warning("audio: no sound device could be opened; running silent");
+    return;
+  }
+  impl_->context = alcCreateContext(impl_->device, nullptr);
+  if (!impl_->context || !alcMakeContextCurrent(impl_->context)) {
+    log.Warning("audio: the sound device gave no context; running silent");
+    if (impl_->context) alcDestroyContext(impl_->context);
+    alcCloseDevice(impl_->device);
+    impl_->context = nullptr;
+    impl_->device = nullptr;
+    return;
+  }
+  alListenerf(AL_GAIN, listenerVolume_);
+}
+
+AudioSystem::~AudioSystem() {
+  Impl& s = *impl_;
+  if (s.live()) s.MakeCurrent();
+  // Sources first: a buffer still attached to a source cannot be deleted.
+  for (AudioSource* source : s.sources) {
+    if (s.live()) {
+      alSourceStop(source->backendSource);
+      alDeleteSources(1, &source->backendSource);
+    }
+    source->backendSource = 0;
+    source->system_ = nullptr;
+  }
+  for (AudioClip* clip : s.clips) {
+    if (s.live()) alDeleteBuffers(1, &clip->backendBuffer);
+    clip->backendBuffer = 0;
+    clip->uploader_ = nullptr;
+  }
+  if (s.live()) {
+    if (alcGetCurrentContext() == s.context) alcMakeContextCurrent(nullptr);
+    alcDestroyContext(s.context);
+    alcCloseDevice(s.device);
+  }
+}
+
+void AudioSystem::SetListenerVolume(float volume) {
+  listenerVolume_ = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+  if (!impl_->live()) return;
+  impl_->MakeCurrent();
+  alListenerf(AL_GAIN, listenerVolume_);
+}
+
+bool AudioSystem::hasDevice() const { return impl_->live(); }
+
+void AudioSystem::PlaySource(AudioSource& source) {
+  Impl& s = *impl_;
+  AudioClip& clip = *source.clip;
+  if (!s.live() || clip.samples().empty()) return;
+  if (clip.uploader_ && clip.uploader_ != this) return;  // uploaded to another engine's device: play state only
+  s.MakeCurrent();
+  if (!clip.uploader_) {
+    alGenBuffers(1, &clip.backendBuffer);
+    const ALenum format = clip.channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+    alBufferData(clip.backendBuffer, format, clip.samples().data(),
+                 static_cast<ALsizei>(clip.samples().size() * sizeof(int16_t)), clip.sampleRate());
+    clip.uploader_ = this;
+    s.clips.push_back(&clip);
+  }
+  if (!source.backendSource) {
+    alGenSources(1, &source.backendSource);
+    s.sources.push_back(&source);
+  }
+  const ALuint id = source.backendSource;
+  alSourceStop(id);
+  alSourcei(id, AL_BUFFER, static_cast<ALint>(clip.backendBuffer));
+  alSourcef(id, AL_PITCH, std::max(source.pitch, AudioSource::kMinPitch));
+  alSourcef(id, AL_GAIN, std::clamp(source.volume, 0.0f, 1.0f));
+  alSourcei(id, AL_LOOPING, source.loop ? AL_TRUE : AL_FALSE);
+  alSourcePlay(id);
+  s.CheckAl("play");
+}
+
+void AudioSystem::StopSource(AudioSource& source) {
+  if (!impl_->live() || !source.backendSource) return;
+  impl_->MakeCurrent();
+  alSourceStop(source.backendSource);
+}
+
+void AudioSystem::ForgetSource(AudioSource& source) {
+  Impl& s = *impl_;
+  s.sources.erase(std::remove(s.sources.begin(), s.sources.end(), &source), s.sources.end());
+  if (s.live() && source.backendSource) {
+    s.MakeCurrent();
+    alSourceStop(source.backendSource);
+    alDeleteSources(1, &source.backendSource);
+  }
+  source.backendSource = 0;
+  source.system_ = nullptr;
+}
+
+void AudioSystem::ForgetClip(AudioClip& clip) {
+  Impl& s = *impl_;
+  s.clips.erase(std::remove(s.clips.begin(), s.clips.end(), &clip), s.clips.end());
+  if (s.live() && clip.backendBuffer) {
+    s.MakeCurrent();
+    // A source whose clip was swapped may still hold this buffer; let go of it first.
+    for (AudioSource* source : s.sources) {
+      ALint attached = 0;
+      alGetSourcei(source->backendSource, AL_BUFFER, &attached);
+      if (static_cast<ALuint>(attached) == clip.backendBuffer) {
+        alSourceStop(source->backendSource);
+        alSourcei(source->backendSource, AL_BUFFER, 0);
+      }
+    }
+    alDeleteBuffers(1, &clip.backendBuffer);
+    s.CheckAl("buffer release");
+  }
+  clip.backendBuffer = 0;
+  clip.uploader_ = nullptr;
+}
+
+void AudioSystem::EndOfFrame() {
+  Impl& s = *impl_;
+  if (!s.live() || s.sources.empty()) return;
+  s.MakeCurrent();
+  // The play state is the clock rule; the device follows it, so a voice never outlives it.
+  for (AudioSource* source : s.sources) {
+    const ALuint id = source->backendSource;
+    if (source->isPlaying()) {
+      alSourcef(id, AL_GAIN, std::clamp(source->volume, 0.0f, 1.0f));
+      continue;
+    }
+    ALint state = AL_STOPPED;
+    alGetSourcei(id, AL_SOURCE_STATE, &state);
+    if (state == AL_PLAYING) alSourceStop(id);
+  }
+}
 
 }  // namespace eng

@@ -1,0 +1,255 @@
+// [Audio][AudioSource] play state by clip length and pitch, on the silent backend and on a null device.
+#include <AL/al.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/scene/Engine.h"
+
+namespace {
+
+constexpr float kDt = 0.125f;     // exact in binary, so frame times add up without rounding
+constexpr int kRate = 8000;
+
+eng::AudioClipPtr Tone(float seconds, int channels = 1) {
+  const auto frames = static_cast<size_t>(seconds * kRate);
+  std::vector<int16_t> samples(frames * static_cast<size_t>(channels));
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(1000.0 * std::sin(0.05 * i));
+  return eng::AudioClip::FromPcm(std::move(samples), kRate, channels, "tone");
+}
+
+enum class Backend { Silent, NullDevice };
+
+struct AudioScene {
+  eng::Engine engine;
+  eng::AudioSystem* audio = nullptr;
+
+  explicit AudioScene(Backend backend) {
+    engine.log().SetEcho(false);
+    // No sound card on the test machines: OpenAL's null driver plays into nothing.
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    audio = engine.AddSystem(
+        std::make_unique<eng::AudioSystem>(engine.time(), engine.log(), backend == Backend::Silent));
+    engine.Frame(kDt);  // time is past zero, as in a running game
+  }
+  eng::AudioSource* Source(eng::AudioClipPtr clip, float pitch = 1.0f) {
+    auto* source = engine.scene().CreateObject("Speaker")->AddComponent<eng::AudioSource>();
+    source->clip = std::move(clip);
+    source->pitch = pitch;
+    return source;
+  }
+  // Frames (including the moment of Play) during which the source reports playing.
+  int FramesPlaying(eng::AudioSource& source, int limit = 400) {
+    int n = 0;
+    while (n < limit && source.isPlaying()) {
+      ++n;
+      engine.Frame(kDt);
+    }
+    return n;
+  }
+};
+
+class AudioPlayState : public ::testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override {
+    scene_ = std::make_unique<AudioScene>(GetParam());
+    if (GetParam() == Backend::NullDevice && !scene_->audio->hasDevice())
+      GTEST_SKIP() << "OpenAL could not open its null device here";
+  }
+  AudioScene& s() { return *scene_; }
+  std::unique_ptr<AudioScene> scene_;
+};
+
+struct PitchCase {
+  float pitch;
+  int framesPlaying;  // a 0.5 s clip, 0.125 s frames
+};
+
+TEST_P(AudioPlayState, LastsClipLengthOverPitch) {
+  const PitchCase cases[] = {{1.0f, 4}, {2.0f, 2}, {0.5f, 8}, {4.0f, 1}};
+  for (const PitchCase& c : cases) {
+    eng::AudioSource* source = s().Source(Tone(0.5f), c.pitch);
+    EXPECT_FALSE(source->isPlaying());
+    source->Play();
+    EXPECT_EQ(s().FramesPlaying(*source), c.framesPlaying) << "pitch " << c.pitch;
+    EXPECT_FALSE(source->isPlaying());
+  }
+}
+
+TEST_P(AudioPlayState, NonPositivePitchPlaysVerySlowlyNotForever) {
+  eng::AudioSource* source = s().Source(Tone(0.01f), 0.0f);
+  source->Play();
+  const float expected = 0.01f / eng::AudioSource::kMinPitch;  // 1 s
+  EXPECT_EQ(s().FramesPlaying(*source), static_cast<int>(expected / kDt));
+  source->pitch = -3.0f;
+  source->Play();
+  EXPECT_EQ(s().FramesPlaying(*source), static_cast<int>(expected / kDt));
+}
+
+TEST_P(AudioPlayState, StopEndsAndPlayRestarts) {
+  eng::AudioSource* source = s().Source(Tone(0.5f));
+  source->Play();
+  s().engine.Frame(kDt);
+  source->Stop();
+  EXPECT_FALSE(source->isPlaying());
+  source->Play();
+  s().engine.Frame(kDt);
+  s().engine.Frame(kDt);
+  source->Play();  // from the start again
+  EXPECT_EQ(s().FramesPlaying(*source), 4);
+}
+
+TEST_P(AudioPlayState, LoopPlaysUntilStoppedAndDisableStops) {
+  eng::AudioSource* source = s().Source(Tone(0.25f));
+  source->loop = true;
+  source->Play();
+  EXPECT_EQ(s().FramesPlaying(*source, 40), 40);
+  source->setEnabled(false);
+  EXPECT_FALSE(source->isPlaying());
+}
+
+TEST_P(AudioPlayState, UnscaledTimeRulesEvenWhenTheGameIsFrozen) {
+  s().engine.time().setTimeScale(0.0f);
+  eng::AudioSource* source = s().Source(Tone(0.5f));
+  source->Play();
+  EXPECT_EQ(s().FramesPlaying(*source), 4);
+}
+
+TEST_P(AudioPlayState, WithoutAClipPlayDoesNothing) {
+  eng::AudioSource* source = s().Source(nullptr);
+  source->Play();
+  EXPECT_FALSE(source->isPlaying());
+  EXPECT_EQ(source->backendSource, 0u);
+  source->clip = Tone(0.0f);  // an empty clip is over at once
+  source->Play();
+  EXPECT_FALSE(source->isPlaying());
+}
+
+TEST_P(AudioPlayState, CloneCopiesSettingsButNotPlayState) {
+  eng::AudioSource* source = s().Source(Tone(0.5f), 1.5f);
+  source->volume = 0.25f;
+  source->loop = true;
+  source->Play();
+  eng::GameObject* copy = s().engine.scene().Clone(source->gameObject());
+  auto* copied = copy->GetComponent<eng::AudioSource>();
+  EXPECT_EQ(copied->clip, source->clip);
+  EXPECT_FLOAT_EQ(copied->pitch, 1.5f);
+  EXPECT_FLOAT_EQ(copied->volume, 0.25f);
+  EXPECT_TRUE(copied->loop);
+  EXPECT_FALSE(copied->isPlaying());
+  EXPECT_EQ(copied->backendSource, 0u);
+  EXPECT_TRUE(source->isPlaying());
+}
+
+TEST_P(AudioPlayState, PlayOnAwakeStartsWhenCreatedByAClone) {
+  eng::GameObject* tpl = s().engine.scene().CreateTemplate("Jingle");
+  auto* source = tpl->AddComponent<eng::AudioSource>();
+  source->clip = Tone(0.5f);
+  source->playOnAwake = true;
+  auto* live = s().engine.scene().Clone(*tpl)->GetComponent<eng::AudioSource>();
+  EXPECT_TRUE(live->isPlaying());
+  EXPECT_FALSE(source->isPlaying());
+}
+
+TEST_P(AudioPlayState, ListenerVolumeIsClamped) {
+  const struct {
+    float in, out;
+  } cases[] = {{0.5f, 0.5f}, {0.0f, 0.0f}, {1.0f, 1.0f}, {2.0f, 1.0f}, {-1.0f, 0.0f}, {NAN, 0.0f}};
+  EXPECT_FLOAT_EQ(s().audio->ListenerVolume(), 1.0f);
+  for (const auto& c : cases) {
+    s().audio->SetListenerVolume(c.in);
+    EXPECT_FLOAT_EQ(s().audio->ListenerVolume(), c.out) << c.in;
+    if (s().audio->hasDevice()) {
+      ALfloat gain = -1.0f;
+      alGetListenerf(AL_GAIN, &gain);
+      EXPECT_FLOAT_EQ(gain, c.out);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, AudioPlayState, ::testing::Values(Backend::Silent, Backend::NullDevice),
+                         [](const auto& info) { return info.param == Backend::Silent ? "Silent" : "NullDevice"; });
+
+TEST(AudioBackend, SilentSystemOpensNoDeviceAndSaysNothing) {
+  AudioScene s(Backend::Silent);
+  EXPECT_FALSE(s.audio->hasDevice());
+  EXPECT_TRUE(s.engine.log().Lines().empty());
+  eng::AudioSource* source = s.Source(Tone(0.5f));
+  source->Play();
+  EXPECT_EQ(source->backendSource, 0u);
+  EXPECT_EQ(source->clip->backendBuffer, 0u);
+}
+
+TEST(AudioBackend, DeviceVoiceFollowsThePlayState) {
+  AudioScene s(Backend::NullDevice);
+  if (!s.audio->hasDevice()) GTEST_SKIP() << "OpenAL could not open its null device here";
+  eng::AudioSource* source = s.Source(Tone(0.5f, 2), 2.0f);
+  source->volume = 0.5f;
+  source->Play();
+  ASSERT_NE(source->backendSource, 0u);
+  ASSERT_NE(source->clip->backendBuffer, 0u);
+  ALint state = 0;
+  alGetSourcei(source->backendSource, AL_SOURCE_STATE, &state);
+  EXPECT_EQ(state, AL_PLAYING);
+  ALfloat pitch = 0.0f, gain = 0.0f;
+  alGetSourcef(source->backendSource, AL_PITCH, &pitch);
+  alGetSourcef(source->backendSource, AL_GAIN, &gain);
+  EXPECT_FLOAT_EQ(pitch, 2.0f);
+  EXPECT_FLOAT_EQ(gain, 0.5f);
+
+  source->volume = 0.75f;  // applied at the end of the frame
+  s.engine.Frame(kDt);
+  alGetSourcef(source->backendSource, AL_GAIN, &gain);
+  EXPECT_FLOAT_EQ(gain, 0.75f);
+
+  s.engine.Frame(kDt);  // 0.25 s at pitch 2: over
+  EXPECT_FALSE(source->isPlaying());
+  alGetSourcei(source->backendSource, AL_SOURCE_STATE, &state);
+  EXPECT_NE(state, AL_PLAYING);
+  EXPECT_EQ(alGetError(), AL_NO_ERROR);
+}
+
+TEST(AudioBackend, ClipsOutliveTheDeviceSafely) {
+  eng::AudioClipPtr kept = Tone(0.5f);
+  eng::AudioClipPtr swapped = Tone(0.25f);
+  {
+    AudioScene s(Backend::NullDevice);
+    if (!s.audio->hasDevice()) GTEST_SKIP() << "OpenAL could not open its null device here";
+    eng::AudioSource* source = s.Source(swapped);
+    source->Play();
+    EXPECT_NE(swapped->backendBuffer, 0u);
+    source->clip = kept;  // the old clip's buffer is still on the voice
+    swapped.reset();      // and goes now, while the device lives
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+    source->Play();
+    EXPECT_NE(kept->backendBuffer, 0u);
+  }
+  // The engine and its device are gone; the clip was let go of and stays usable.
+  EXPECT_EQ(kept->backendBuffer, 0u);
+  EXPECT_FLOAT_EQ(kept->length(), 0.5f);
+  AudioScene again(Backend::Silent);
+  eng::AudioSource* source = again.Source(kept);
+  source->Play();
+  EXPECT_TRUE(source->isPlaying());
+}
+
+TEST(AudioBackend, SourcesWithoutAnAudioSystemKeepThePlayState) {
+  eng::Engine engine;
+  engine.Frame(kDt);
+  auto* source = engine.scene().CreateObject("Speaker")->AddComponent<eng::AudioSource>();
+  source->clip = Tone(0.25f);
+  source->Play();
+  EXPECT_TRUE(source->isPlaying());
+  engine.Frame(kDt);
+  EXPECT_TRUE(source->isPlaying());
+  engine.Frame(kDt);
+  EXPECT_FALSE(source->isPlaying());
+}
+
+}  // namespace
