@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/render/Camera.h"
+#include "engine/render/FrameQuadList.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Engine.h"
+
+namespace {
+
+using eng::Color;
+using eng::Vec3;
+
+// A headless scene: camera at z = -10 with a 2 x 2 view on a 100 x 100 screen.
+struct HeadlessScene : ::testing::Test {
+  HeadlessScene() {
+    engine.log().SetEcho(false);
+    engine.device().screenWidth = 100;
+    engine.device().screenHeight = 100;
+    eng::GameObject* c = engine.scene().CreateObject("Main Camera");
+    c->transform().setPosition({0.0f, 0.0f, -10.0f});
+    camera = c->AddComponent<eng::Camera>();
+    camera->orthographicSize = 1.0f;
+  }
+  eng::QuadRenderer* Quad(const char* name, float z, const Color& color) {
+    eng::GameObject* o = engine.scene().CreateObject(name);
+    o->transform().setPosition({0.0f, 0.0f, z});
+    auto* q = o->AddComponent<eng::QuadRenderer>();
+    q->material().color = color;
+    return q;
+  }
+  eng::SpriteRenderer* Sprite(const char* name, float z, int order, const Color& color) {
+    eng::GameObject* o = engine.scene().CreateObject(name);
+    o->transform().setPosition({0.0f, 0.0f, z});
+    auto* s = o->AddComponent<eng::SpriteRenderer>();
+    s->sortingOrder = order;
+    s->setColor(color);
+    return s;
+  }
+  std::vector<float> DrawnReds() {
+    list.Collect(engine, camera);
+    std::vector<float> reds;
+    for (const eng::DrawQuad& q : list.quads()) reds.push_back(q.color[2].r);
+    return reds;
+  }
+  eng::Engine engine;
+  eng::Camera* camera = nullptr;
+  eng::FrameQuadList list;
+};
+
+TEST_F(HeadlessScene, WorldIsDrawnBackToFrontThenBySortingOrderThenByCreation) {
+  Quad("near", 0.0f, {0.1f, 0, 0, 1});
+  Quad("far", 5.0f, {0.2f, 0, 0, 1});
+  Sprite("sameDepthHigh", 1.0f, 2, {0.3f, 0, 0, 1});
+  Sprite("sameDepthLow", 1.0f, -1, {0.4f, 0, 0, 1});
+  Quad("sameDepthFirst", 1.0f, {0.5f, 0, 0, 1});
+  Quad("sameDepthSecond", 1.0f, {0.6f, 0, 0, 1});
+  const std::vector<float> expected = {0.2f, 0.4f, 0.5f, 0.6f, 0.3f, 0.1f};
+  EXPECT_EQ(DrawnReds(), expected);
+}
+
+TEST_F(HeadlessScene, HiddenDisabledTransparentOffscreenAndBehindCameraQuadsAreSkipped) {
+  Quad("shown", 0.0f, {0.1f, 0, 0, 1});
+  Quad("disabled", 0.0f, {0.2f, 0, 0, 1})->setEnabled(false);
+  Quad("inactive", 0.0f, {0.3f, 0, 0, 1})->gameObject().SetActive(false);
+  Quad("transparent", 0.0f, {0.4f, 0, 0, 0});
+  Quad("behind", -20.0f, {0.5f, 0, 0, 1});
+  Quad("aside", 0.0f, {0.6f, 0, 0, 1})->transform().setPosition({3.0f, 0.0f, 0.0f});
+  EXPECT_EQ(DrawnReds(), std::vector<float>{0.1f});
+  EXPECT_EQ(list.worldQuadCount(), 1);
+}
+
+TEST_F(HeadlessScene, QuadsFollowTheFullWorldTransformAndTheGradientRunsBottomToTop) {
+  eng::GameObject* parent = engine.scene().CreateObject("parent");
+  parent->transform().setPosition({0.5f, 0.0f, 0.0f});
+  parent->transform().setLocalScale({2.0f, 2.0f, 1.0f});
+  eng::GameObject* child = engine.scene().CreateObject("child", parent);
+  child->transform().setLocalScale({0.25f, 0.5f, 1.0f});
+  child->transform().setLocalEulerAngles({0.0f, 0.0f, 90.0f});
+  auto* q = child->AddComponent<eng::QuadRenderer>();
+  q->material().color = {1, 0, 0, 1};
+  q->material().SetColor("_Color2", {0, 0, 1, 1});
+  q->material().mainTextureOffset = {0.5f, 0.0f};
+  q->material().mainTextureScale = {2.0f, 1.0f};
+  list.Collect(engine, camera);
+  ASSERT_EQ(list.quads().size(), 1u);
+  const eng::DrawQuad& d = list.quads()[0];
+  // World size 0.5 x 1, turned a quarter left about (0.5, 0): its local bottom-left corner
+  // (-0.25, -0.5) lands at (0.5 + 0.5, -0.25); a 2-unit view maps world units 1:1 to clip.
+  EXPECT_NEAR(d.position[0].x, 1.0f, 1e-5f);
+  EXPECT_NEAR(d.position[0].y, -0.25f, 1e-5f);
+  EXPECT_NEAR(d.position[2].x, 0.0f, 1e-5f);
+  EXPECT_NEAR(d.position[2].y, 0.25f, 1e-5f);
+  EXPECT_EQ(d.uv[0], eng::Vec2(0.5f, 0.0f));
+  EXPECT_EQ(d.uv[2], eng::Vec2(2.5f, 1.0f));
+  EXPECT_EQ(d.color[0], Color(0, 0, 1, 1));  // bottom: _Color2
+  EXPECT_EQ(d.color[1], Color(0, 0, 1, 1));
+  EXPECT_EQ(d.color[2], Color(1, 0, 0, 1));  // top: main colour
+  EXPECT_EQ(d.color[3], Color(1, 0, 0, 1));
+  EXPECT_EQ(d.mode, eng::QuadMode::World);
+}
+
+TEST_F(HeadlessScene, SpritesUseTheirSizeAndIgnoreTheSecondColour) {
+  auto* s = Sprite("s", 0.0f, 0, {0, 1, 0, 1});
+  s->size = {0.5f, 0.25f};
+  s->material().SetColor("_Color2", {1, 0, 0, 1});
+  list.Collect(engine, camera);
+  ASSERT_EQ(list.quads().size(), 1u);
+  const eng::DrawQuad& d = list.quads()[0];
+  EXPECT_NEAR(d.position[0].x, -0.25f, 1e-6f);
+  EXPECT_NEAR(d.position[0].y, -0.125f, 1e-6f);
+  EXPECT_EQ(d.color[0], Color(0, 1, 0, 1));
+  EXPECT_EQ(d.mode, eng::QuadMode::Sprite);
+}
+
+struct FakeOverlay : eng::EngineSystem, eng::OverlaySource {
+  void CollectOverlay(std::vector<eng::OverlayQuad>& out) override {
+    for (int i = 0; i < count; ++i) {
+      eng::OverlayQuad q;
+      q.corners[0] = {0, 0};
+      q.corners[1] = {50, 0};
+      q.corners[2] = {50, 25};
+      q.corners[3] = {0, 25};
+      q.alphaOnly = i % 2 == 1;
+      out.push_back(q);
+    }
+  }
+  int count = 10;
+};
+
+TEST_F(HeadlessScene, OverlayComesAfterTheWorldInClipSpace) {
+  engine.AddSystem(std::make_unique<FakeOverlay>());
+  Quad("world", 0.0f, {0.1f, 0, 0, 1});
+  list.Collect(engine, camera);
+  ASSERT_EQ(list.quads().size(), 11u);
+  EXPECT_EQ(list.worldQuadCount(), 1);
+  EXPECT_EQ(list.overlayQuadCount(), 10);
+  const eng::DrawQuad& first = list.quads()[1];
+  EXPECT_EQ(first.position[0], eng::Vec2(-1.0f, -1.0f));
+  EXPECT_EQ(first.position[2], eng::Vec2(0.0f, -0.5f));
+  EXPECT_EQ(first.mode, eng::QuadMode::Sprite);
+  EXPECT_EQ(list.quads()[2].mode, eng::QuadMode::AlphaGlyph);
+}
+
+TEST_F(HeadlessScene, NullRenderSystemCountsWhatItWouldDraw) {
+  auto* render = engine.AddSystem(std::make_unique<eng::RenderSystem>(engine, eng::RenderTarget::Null));
+  engine.AddSystem(std::make_unique<FakeOverlay>());
+  auto tex = eng::Texture::FromPixels(2, 2, {}, "t");
+  for (int i = 0; i < 40; ++i) Quad("q", static_cast<float>(i % 5), {1, 1, 1, 1})->material().mainTexture = tex;
+  for (int i = 0; i < 20; ++i) Sprite("s", 0.5f, i, {1, 1, 1, 1});
+  engine.Frame(1.0f / 60.0f);
+  EXPECT_FALSE(render->hasGpu());
+  EXPECT_EQ(render->target(), eng::RenderTarget::Null);
+  EXPECT_EQ(render->lastFrameStats().worldQuads, 60);
+  EXPECT_EQ(render->lastFrameStats().overlayQuads, 10);
+  EXPECT_EQ(render->lastFrameStats().quads, 70);
+  EXPECT_EQ(render->lastFrameStats().drawCalls, 1);
+}
+
+TEST_F(HeadlessScene, NoMainCameraDrawsOnlyTheOverlay) {
+  engine.AddSystem(std::make_unique<FakeOverlay>());
+  Quad("world", 0.0f, {0.1f, 0, 0, 1});
+  camera->isMain = false;
+  list.Collect(engine, eng::Camera::Main(engine.scene()));
+  EXPECT_EQ(list.worldQuadCount(), 0);
+  EXPECT_EQ(list.overlayQuadCount(), 10);
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+#include <SDL2/SDL.h>  // events are built by hand; the engine target keeps SDL private
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/platform/SdlPointerMapping.h"
+#include "engine/platform/SdlWindow.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/scene/Engine.h"
+
+namespace {
+
+TEST(SdlPointerMapping, WindowPointsBecomeScreenPixelsFromTheBottomLeft) {
+  struct Case {
+    float x, y;
+    int windowW, windowH, screenW, screenH;
+    eng::Vec2 expected;
+  };
+  const Case cases[] = {
+      {0, 0, 540, 960, 540, 960, {0, 960}},              // top-left corner
+      {540, 960, 540, 960, 540, 960, {540, 0}},          // bottom-right corner
+      {270, 240, 540, 960, 1080, 1920, {540, 1440}},     // high DPI: drawable twice the window
+      {0.5f, 0.25f, 1, 1, 1080, 1920, {540, 1440}},      // touch: normalised coordinates
+      {10, 10, 0, 0, 100, 100, {1000, -900}},            // a zero-sized window does not divide by zero
+  };
+  for (const Case& c : cases) {
+    const eng::Vec2 p = eng::SdlWindowToScreen(c.x, c.y, c.windowW, c.windowH, c.screenW, c.screenH);
+    EXPECT_FLOAT_EQ(p.x, c.expected.x);
+    EXPECT_FLOAT_EQ(p.y, c.expected.y);
+  }
+}
+
+// A hidden window on whatever video driver the environment gives (ctest: offscreen).
+class SdlWindowHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine.log().SetEcho(false);
+    eng::SdlWindowOptions options;
+    options.hidden = true;
+    window = std::make_unique<eng::SdlWindow>(engine.log(), options);
+    if (!window->IsOpen()) GTEST_SKIP() << "no SDL window with a GLES 3.0 context could be opened";
+    window->ApplyDeviceFacts(engine.device());
+  }
+  void TearDown() override {
+    render = nullptr;
+  }
+  void Feed(SDL_Event e) {
+    engine.input().BeginFrame();
+    window->HandleEvent(e, engine);
+  }
+  static SDL_Event Key(Uint32 type, SDL_Scancode code) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.scancode = code;
+    return e;
+  }
+  static SDL_Event Mouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+  }
+  static SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+  }
+
+  std::unique_ptr<eng::SdlWindow> window;  // outlives the engine's drawing
+  eng::Engine engine;
+  eng::RenderSystem* render = nullptr;
+};
+
+TEST_F(SdlWindowHost, DeviceFactsComeFromTheWindow) {
+  EXPECT_EQ(engine.device().screenWidth, window->drawableWidth());
+  EXPECT_EQ(engine.device().screenHeight, window->drawableHeight());
+  EXPECT_GT(engine.device().screenHeight, engine.device().screenWidth);  // portrait
+  EXPECT_GE(engine.device().dpi, 0.0f);
+  EXPECT_FALSE(engine.device().language.empty());
+  for (char c : engine.device().language) EXPECT_FALSE(c >= 'A' && c <= 'Z');
+  EXPECT_FALSE(engine.device().screenSleepAllowed);
+  EXPECT_TRUE(engine.device().openUriHook);
+  EXPECT_TRUE(engine.device().getClipboardHook);
+}
+
+TEST_F(SdlWindowHost, KeysIncludingAndroidBackReachTheInput) {
+  struct Case {
+    SDL_Scancode code;
+    eng::Key key;
+  };
+  const Case cases[] = {{SDL_SCANCODE_SPACE, eng::Key::Space},
+                        {SDL_SCANCODE_ESCAPE, eng::Key::Escape},
+                        {SDL_SCANCODE_AC_BACK, eng::Key::Escape},
+                        {SDL_SCANCODE_P, eng::Key::P}};
+  for (const Case& c : cases) {
+    Feed(Key(SDL_KEYDOWN, c.code));
+    EXPECT_TRUE(engine.input().GetKeyDown(c.key));
+    Feed(Key(SDL_KEYUP, c.code));
+    EXPECT_FALSE(engine.input().GetKey(c.key));
+  }
+  Feed(Key(SDL_KEYDOWN, SDL_SCANCODE_A));
+  EXPECT_FALSE(engine.input().GetKeyDown(eng::Key::Space));
+}
+
+TEST_F(SdlWindowHost, LeftMouseIsThePrimaryPointerWithYFlipped) {
+  const int h = engine.device().screenHeight;
+  const float scale = static_cast<float>(engine.device().screenWidth) / static_cast<float>(window->windowWidth());
+  Feed(Mouse(SDL_MOUSEBUTTONDOWN, 100, 10));
+  EXPECT_TRUE(engine.input().PointerWentDown());
+  EXPECT_FLOAT_EQ(engine.input().PointerPosition().x, 100.0f * scale);
+  EXPECT_FLOAT_EQ(engine.input().PointerPosition().y, static_cast<float>(h) - 10.0f * scale);
+  Feed(Mouse(SDL_MOUSEBUTTONUP, 100, 10));
+  EXPECT_TRUE(engine.input().PointerWentUp());
+
+  SDL_Event right = Mouse(SDL_MOUSEBUTTONDOWN, 5, 5);
+  right.button.button = SDL_BUTTON_RIGHT;
+  Feed(right);
+  EXPECT_FALSE(engine.input().PointerWentDown());
+}
+
+TEST_F(SdlWindowHost, OnlyTheFirstTouchDrivesThePointer) {
+  Feed(Finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f));
+  EXPECT_TRUE(engine.input().PointerWentDown());
+  EXPECT_FLOAT_EQ(engine.input().PointerPosition().y, 0.75f * static_cast<float>(engine.device().screenHeight));
+  Feed(Finger(SDL_FINGERDOWN, 8, 0.1f, 0.1f));  // a second finger is ignored
+  EXPECT_FALSE(engine.input().PointerWentDown());
+  Feed(Finger(SDL_FINGERUP, 8, 0.1f, 0.1f));
+  EXPECT_FALSE(engine.input().PointerWentUp());
+  Feed(Finger(SDL_FINGERUP, 7, 0.5f, 0.5f));
+  EXPECT_TRUE(engine.input().PointerWentUp());
+  EXPECT_FALSE(engine.input().PointerHeld());
+}
+
+TEST_F(SdlWindowHost, ClosingTheWindowAsksTheEngineToQuit) {
+  EXPECT_FALSE(engine.quitRequested());
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  Feed(e);
+  EXPECT_TRUE(engine.quitRequested());
+}
+
+TEST_F(SdlWindowHost, WindowTargetDrawsIntoTheWindowContext) {
+  render = engine.AddSystem(std::make_unique<eng::RenderSystem>(engine, eng::RenderTarget::Window, window.get()));
+  EXPECT_EQ(render->target(), eng::RenderTarget::Window);
+  EXPECT_TRUE(render->hasGpu());
+  window->PumpEvents(engine);
+  engine.Frame(1.0f / 60.0f);
+  EXPECT_EQ(render->lastFrameStats().quads, 0);
+}
+
+TEST(SdlWindowTarget, WithoutAWindowTheSystemRunsHeadlessAndSaysSo) {
+  eng::Engine engine;
+  engine.log().SetEcho(false);
+  auto* render = engine.AddSystem(std::make_unique<eng::RenderSystem>(engine, eng::RenderTarget::Window));
+  EXPECT_EQ(render->target(), eng::RenderTarget::Null);
+  EXPECT_FALSE(render->hasGpu());
+  EXPECT_TRUE(engine.log().Contains("Render: no open window to draw into; drawing is off"));
+  engine.Frame(1.0f / 60.0f);  // and frames still run
+}
+
+}  // namespace
