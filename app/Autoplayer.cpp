@@ -117,7 +117,7 @@ void Autoplayer::Apply(eng::Engine& engine) {
   const bool endRound = landingsThisRound_ >= roundLength_;
   if (endRound) {
     // Miss on purpose: wait until the platform will be well clear of the block.
-    if (std::fabs(PredictedOffset(engine, 0)) > width + player.nextPlatform->Width() * 0.5f + 0.1f) Tap(engine);
+    if (std::fabs(PredictedOffset(engine, 0)) > width + 0.05f) Tap(engine);
     return;
   }
   const float target = mode_ == AutoplayMode::Good ? std::fmin(0.12f, width * 0.25f) : 0.0f;
