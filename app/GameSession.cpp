@@ -16,6 +16,7 @@ GameSession::GameSession(const SessionOptions& options) : engine_(std::make_uniq
   e.device().screenHeight = options.height;
   e.device().dpi = options.dpi;
   e.device().language = options.language;
+  if (options.configure) options.configure(e);
   e.SetPrefs(options.prefsPath.empty() ? eng::PreferencesStore::OpenInMemory(e.log())
                                        : eng::PreferencesStore::Open(options.prefsPath, e.log()));
   const content::ContentPaths paths = content::ContentPaths::Default();

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,9 @@ struct SessionOptions {
   bool sound = false;
   // Echo the engine log to stderr.
   bool echoLog = false;
+  // Runs after the device facts above are set and before the scene is built (a window host
+  // puts the real device's facts and services here).
+  std::function<void(eng::Engine&)> configure;
 };
 
 // The whole game on an engine with the headless backends (physics, silent or real audio, UI layout),

@@ -71,12 +71,18 @@ int RunGame(const Options& o) {
       std::cerr << "hoplark: no window could be opened; try --headless\n";
       return 1;
     }
-    window->ReadDeviceFacts(so);
   }
   if (o.width) so.width = *o.width;
   if (o.height) so.height = *o.height;
-  if (o.dpi) so.dpi = *o.dpi;
-  if (!o.language.empty()) so.language = o.language;
+  // The command line wins over what the real device says.
+  so.configure = [&](eng::Engine& engine) {
+    eng::Device& device = engine.device();
+    if (window) window->ApplyDeviceFacts(engine);
+    if (o.width) device.screenWidth = *o.width;
+    if (o.height) device.screenHeight = *o.height;
+    if (o.dpi) device.dpi = *o.dpi;
+    if (!o.language.empty()) device.language = o.language;
+  };
 
   GameSession session(so);
   eng::Engine& engine = session.engine();
@@ -98,7 +104,6 @@ int RunGame(const Options& o) {
     script.Apply(engine, frame);
     if (autoplayer) autoplayer->Apply(engine);
     engine.Frame(dt);
-    if (window) window->Present(engine);
     if (trace.is_open() && frame % o.traceEvery == 0) trace << DumpState(engine).dump() << "\n";
     RoundResult result;
     if (rounds.Update(result)) {
@@ -110,7 +115,7 @@ int RunGame(const Options& o) {
 
   int status = 0;
   if (!o.screenshotPath.empty()) {
-    if (!SaveScreenshot(engine, window.get(), o.screenshotPath)) {
+    if (!SaveScreenshot(engine, o.screenshotPath)) {
       std::cerr << "hoplark: could not save the screenshot '" << o.screenshotPath << "'\n";
       status = 1;
     }

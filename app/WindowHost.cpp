@@ -2,26 +2,53 @@
 
 #include <iostream>
 
+#include "engine/platform/SdlFrameLimiter.h"
+#include "engine/platform/SdlWindow.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Screenshot.h"
+
 namespace app {
 
-struct WindowHost::Impl {};
+struct WindowHost::Impl {
+  eng::Log windowLog;  // what the window says before the engine exists
+  std::unique_ptr<eng::SdlWindow> window;
+  eng::SdlFrameLimiter limiter{60};
+};
 
 WindowHost::WindowHost(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 WindowHost::~WindowHost() = default;
 
-std::unique_ptr<WindowHost> WindowHost::Open(int, int) {
-  std::cerr << "hoplark: the window host is not built yet\n";
-  return nullptr;
+std::unique_ptr<WindowHost> WindowHost::Open(int width, int height) {
+  if (!eng::SdlWindow::DisplayAvailable()) {
+    std::cerr << "hoplark: no display is available\n";
+    return nullptr;
+  }
+  auto impl = std::make_unique<Impl>();
+  eng::SdlWindowOptions options;
+  options.width = width;
+  options.height = height;
+  impl->window = std::make_unique<eng::SdlWindow>(impl->windowLog, options);
+  if (!impl->window->IsOpen()) return nullptr;
+  return std::unique_ptr<WindowHost>(new WindowHost(std::move(impl)));
 }
 
-void WindowHost::ReadDeviceFacts(SessionOptions&) const {}
-void WindowHost::Attach(eng::Engine&) {}
-float WindowHost::PumpEvents(eng::Engine&) { return 1.0f / 60.0f; }
-void WindowHost::Present(eng::Engine&) {}
+void WindowHost::ApplyDeviceFacts(eng::Engine& engine) { impl_->window->ApplyDeviceFacts(engine.device()); }
 
-bool SaveScreenshot(eng::Engine& engine, WindowHost*, const std::string&) {
-  engine.log().Warning("screenshots are not available yet");
-  return false;
+void WindowHost::Attach(eng::Engine& engine) {
+  engine.AddSystem(std::make_unique<eng::RenderSystem>(engine, eng::RenderTarget::Window, impl_->window.get()));
+}
+
+float WindowHost::PumpEvents(eng::Engine& engine) {
+  impl_->limiter.setTargetFps(engine.time().targetFrameRate());
+  const float dt = impl_->limiter.WaitForNextFrame();
+  impl_->window->PumpEvents(engine);
+  return dt;
+}
+
+bool SaveScreenshot(eng::Engine& engine, const std::string& path) {
+  auto* renderer = engine.system<eng::RenderSystem>();
+  if (!renderer) renderer = engine.AddSystem(std::make_unique<eng::RenderSystem>(engine, eng::RenderTarget::Null));
+  return eng::SaveScreenshot(*renderer, path);
 }
 
 }  // namespace app

@@ -2,26 +2,26 @@
 #include <memory>
 #include <string>
 
-#include "app/GameSession.h"
+#include "engine/scene/Engine.h"
 
 namespace app {
 
 // The real-window host: an SDL2 window with a GLES 3.0 context, its events fed into the engine's
-// input, drawing through the render backend, and a frame limiter for the target frame rate.
+// input, drawing through the render backend (which presents), and a frame limiter at the engine's
+// target frame rate.
 class WindowHost {
  public:
   // Opens the window; nullptr (with a message on stderr) when there is no display or no GL.
   static std::unique_ptr<WindowHost> Open(int width, int height);
   ~WindowHost();
 
-  // Screen size, density and language of the real device, before the scene is built.
-  void ReadDeviceFacts(SessionOptions& options) const;
-  // Adds drawing to the session's engine and hooks the device services (URIs, clipboard).
+  // Puts the real device's facts (screen, density, language) and services (URIs, clipboard,
+  // screen kept awake) into the engine, before the scene is built.
+  void ApplyDeviceFacts(eng::Engine& engine);
+  // Adds drawing into the window to the engine.
   void Attach(eng::Engine& engine);
-  // Feeds this frame's window events; returns the real duration of the last frame in seconds.
+  // Waits for the frame to be due, feeds the window's events; returns the real frame length.
   float PumpEvents(eng::Engine& engine);
-  // Presents the drawn frame and waits for the target frame rate.
-  void Present(eng::Engine& engine);
 
   struct Impl;
 
@@ -30,8 +30,8 @@ class WindowHost {
   std::unique_ptr<Impl> impl_;
 };
 
-// Draws the current frame offscreen (creating an offscreen context when the run has none) and
-// writes it as a PNG. False, with a log warning, when no GL context can be had.
-bool SaveScreenshot(eng::Engine& engine, WindowHost* window, const std::string& path);
+// Draws the current frame offscreen (making an offscreen context when the run has no drawing)
+// and writes it as a PNG. False, with a log warning, when no GL context can be had.
+bool SaveScreenshot(eng::Engine& engine, const std::string& path);
 
 }  // namespace app
