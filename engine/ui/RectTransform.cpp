@@ -24,12 +24,17 @@ ParentFrame FrameOf(const Transform* parent) {
 }  // namespace
 
 Vec2 RectTransform::parentSize() const { return FrameOf(transform().parent()).size; }
+Vec2 RectTransform::parentPivot() const { return FrameOf(transform().parent()).pivot; }
+
+Vec2 RectTransform::ReferencePointIn(const Vec2& parentSize, const Vec2& parentPivot) const {
+  const Vec2 lo = (anchorMin - parentPivot) * parentSize;
+  const Vec2 hi = (anchorMax - parentPivot) * parentSize;
+  return lo + (hi - lo) * pivot;
+}
 
 Vec2 RectTransform::anchorReferencePoint() const {
   const ParentFrame frame = FrameOf(transform().parent());
-  const Vec2 lo = (anchorMin - frame.pivot) * frame.size;
-  const Vec2 hi = (anchorMax - frame.pivot) * frame.size;
-  return lo + (hi - lo) * pivot;
+  return ReferencePointIn(frame.size, frame.pivot);
 }
 
 Vec2 RectTransform::anchoredPosition() const {
@@ -50,7 +55,7 @@ void RectTransform::setAnchoredPosition(const Vec2& p) {
 
 Vec2 RectTransform::size() const {
   if (const auto* canvas = GetComponent<Canvas>()) return canvas->size();
-  return sizeDelta + (anchorMax - anchorMin) * parentSize();
+  return SizeIn(parentSize());
 }
 
 void RectTransform::setSize(const Vec2& s) { sizeDelta = s - (anchorMax - anchorMin) * parentSize(); }
@@ -61,9 +66,14 @@ RectTransform* RectTransform::parentRect() const {
 }
 
 void RectTransform::FollowParentRect() {
+  const ParentFrame frame = FrameOf(transform().parent());
+  FollowParentRect(frame.size, frame.pivot);
+}
+
+void RectTransform::FollowParentRect(const Vec2& parentSize, const Vec2& parentPivot) {
   const Transform* parent = transform().parent();
   const ObjectId parentId = parent ? parent->gameObject().Id() : ObjectId{};
-  const Vec2 reference = anchorReferencePoint();
+  const Vec2 reference = ReferencePointIn(parentSize, parentPivot);
   if (laidOut_ && parentId == laidParent_ && reference != laidReference_) {
     const Vec3& local = transform().localPosition();
     const Vec2 shift = reference - laidReference_;

@@ -28,6 +28,8 @@ class RectTransform : public Behaviour<RectTransform> {
 
   // Size of the parent's rectangle in canvas units (the canvas's size for a canvas child; 0 without one).
   Vec2 parentSize() const;
+  // Where the parent's pivot sits in its rectangle ((0.5, 0.5) for the canvas or without a parent rectangle).
+  Vec2 parentPivot() const;
   // The point the anchors pick inside the parent's rectangle (interpolated by this pivot for split
   // anchors), relative to the parent's pivot, in the parent's units.
   Vec2 anchorReferencePoint() const;
@@ -41,6 +43,11 @@ class RectTransform : public Behaviour<RectTransform> {
   // layout, shifts localPosition so the anchored position stays (an element pinned to a corner keeps
   // its margin on every screen). A new parent, or the first layout, only records the reference point.
   void FollowParentRect();
+
+  // The same sums for a parent rectangle already known (the layout walks top-down and passes it on).
+  Vec2 SizeIn(const Vec2& parentSize) const { return sizeDelta + (anchorMax - anchorMin) * parentSize; }
+  Vec2 ReferencePointIn(const Vec2& parentSize, const Vec2& parentPivot) const;
+  void FollowParentRect(const Vec2& parentSize, const Vec2& parentPivot);
 
  private:
   ObjectId laidParent_;

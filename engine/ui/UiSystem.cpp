@@ -106,7 +106,8 @@ void UiSystem::BeforeUpdate() {
   const Input& input = impl_->engine.input();
   ClickTracker& clicks = impl_->clicks;
   const Vec2 at = input.PointerPosition();
-  const float threshold = impl_->DragThreshold();
+  const bool pointerActive = input.PointerWentDown() || input.PointerWentUp() || input.PointerHeld();
+  const float threshold = pointerActive ? impl_->DragThreshold() : 0.0f;  // the look-up walks the scene
   Button* clicked = nullptr;
   const auto press = [&] { clicks.Press(ButtonAt(at), at); };
   const auto release = [&] {

@@ -10,6 +10,20 @@
 #include "engine/ui/Text.h"
 
 namespace eng {
+namespace {
+
+// The same mapping Transform builds (rotation z, x, y, then scale), made once per object per walk.
+glm::mat4 LocalMatrix(const Transform& t) {
+  glm::mat4 m = glm::mat4_cast(Transform::QuatFromEuler(t.localEulerAngles()));
+  const Vec3& s = t.localScale();
+  m[0] *= s.x;
+  m[1] *= s.y;
+  m[2] *= s.z;
+  m[3] = glm::vec4(t.localPosition(), 1.0f);
+  return m;
+}
+
+}  // namespace
 
 void UiTree::PlaceCanvas(Canvas& canvas, const Vec2& screen) {
   Transform& t = canvas.transform();
@@ -30,20 +44,50 @@ void UiTree::PlaceCanvas(Canvas& canvas, const Vec2& screen) {
   }
 }
 
-void UiTree::Arrange(GameObject& object) {
-  if (object.GetComponent<Canvas>()) return;  // placed by PlaceCanvas
+void UiTree::Walk(Transform& transform, const Frame& parent, std::vector<UiElement>* out) {
+  GameObject& object = transform.gameObject();
   auto* rect = object.GetComponent<RectTransform>();
-  if (!rect) return;
-  rect->FollowParentRect();
-  const Text* text = object.GetComponent<Text>();
-  if (text && text->fitToText && text->enabled()) rect->setSize(text->PreferredSize());
+  Text* text = object.GetComponent<Text>();
+  Frame own;
+  if (rect) {
+    // Parents first: a child's anchors read its parent's final size.
+    rect->FollowParentRect(parent.size, parent.pivot);
+    if (text && text->fitToText && text->enabled())
+      rect->sizeDelta = text->PreferredSize() - (rect->anchorMax - rect->anchorMin) * parent.size;
+    own.size = rect->SizeIn(parent.size);
+    own.pivot = rect->pivot;
+  }
+  if (out) {
+    own.toScreen = parent.toScreen * LocalMatrix(transform);
+    UiElement& e = out->emplace_back();
+    e.object = &object;
+    e.rect = rect;
+    e.image = object.GetComponent<Image>();
+    e.text = text;
+    e.button = object.GetComponent<Button>();
+    e.toScreen = own.toScreen;
+    e.rectMin = -own.pivot * own.size;
+    e.rectMax = (Vec2(1.0f) - own.pivot) * own.size;
+    if (!rect) e.rectMin = e.rectMax = Vec2(0.0f);
+  }
+  for (Transform* child : transform.children())
+    if (child->gameObject().activeInHierarchy()) Walk(*child, own, out);
 }
 
 void UiTree::ArrangeSubtree(GameObject& object) {
-  // Parents first: a child's anchors read its parent's final size.
-  Arrange(object);
-  for (Transform* child : object.transform().children())
-    if (child->gameObject().activeInHierarchy()) ArrangeSubtree(child->gameObject());
+  if (auto* canvas = object.GetComponent<Canvas>()) {
+    Frame frame;
+    frame.size = canvas->size();
+    for (Transform* child : object.transform().children())
+      if (child->gameObject().activeInHierarchy()) Walk(*child, frame, nullptr);
+    return;
+  }
+  Frame parent;
+  if (const auto* rect = object.GetComponent<RectTransform>()) {
+    parent.size = rect->parentSize();
+    parent.pivot = rect->parentPivot();
+  }
+  Walk(object.transform(), parent, nullptr);
 }
 
 void UiTree::Rebuild(const std::vector<Ref<Canvas>>& canvases, const Vec2& screen) {
@@ -52,27 +96,23 @@ void UiTree::Rebuild(const std::vector<Ref<Canvas>>& canvases, const Vec2& scree
     Canvas* canvas = ref.Get();
     if (!canvas || !canvas->isActiveAndEnabled()) continue;
     PlaceCanvas(*canvas, screen);
-    Walk(canvas->transform());
+    Transform& t = canvas->transform();
+    // The canvas itself is listed first with its full rectangle; its children see it as the parent.
+    Frame frame;
+    frame.size = canvas->size();
+    frame.toScreen = t.localToWorldMatrix();
+    UiElement& e = elements_.emplace_back();
+    e.object = &canvas->gameObject();
+    e.rect = canvas->GetComponent<RectTransform>();
+    e.image = canvas->GetComponent<Image>();
+    e.text = canvas->GetComponent<Text>();
+    e.button = canvas->GetComponent<Button>();
+    e.toScreen = frame.toScreen;
+    e.rectMin = -0.5f * frame.size;
+    e.rectMax = 0.5f * frame.size;
+    for (Transform* child : t.children())
+      if (child->gameObject().activeInHierarchy()) Walk(*child, frame, &elements_);
   }
-}
-
-void UiTree::Walk(Transform& transform) {
-  GameObject& object = transform.gameObject();
-  if (!object.activeInHierarchy()) return;
-  Arrange(object);
-  UiElement e;
-  e.object = &object;
-  e.rect = object.GetComponent<RectTransform>();
-  e.image = object.GetComponent<Image>();
-  e.text = object.GetComponent<Text>();
-  e.button = object.GetComponent<Button>();
-  e.toScreen = transform.localToWorldMatrix();
-  if (e.rect) {
-    e.rectMin = e.rect->rectMin();
-    e.rectMax = e.rect->rectMax();
-  }
-  elements_.push_back(e);
-  for (Transform* child : transform.children()) Walk(*child);
 }
 
 bool UiTree::Contains(const UiElement& element, const Vec2& screenPoint) {

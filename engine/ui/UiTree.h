@@ -48,8 +48,14 @@ class UiTree {
   Button* ButtonAt(const Vec2& screenPoint, bool imagesBlock) const;
 
  private:
-  void Walk(Transform& transform);
-  static void Arrange(GameObject& object);
+  // The parent's rectangle as the walk passes it down: no look-ups up the chain per child.
+  struct Frame {
+    Vec2 size{0.0f};
+    Vec2 pivot{0.5f};
+    glm::mat4 toScreen{1.0f};
+  };
+  // Lays out `transform`'s object and its active children; lists them when `out` is given.
+  static void Walk(Transform& transform, const Frame& parent, std::vector<UiElement>* out);
 
   std::vector<UiElement> elements_;
 };
