@@ -40,16 +40,16 @@ void DescribeQuadVertex() {
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                         reinterpret_cast<const void*>(offsetof(QuadVertex, r)));
   glEnableVertexAttribArray(3);
-  glVertexAttribIPointer(3, 4, GL_UNSIGNED_BYTE, stride, reinterpret_cast<const void*>(offsetof(QuadVertex, mainSlot)));
+  glVertexAttribIPointer(3, 4, GL_UNSIGNED_BYTE, stride, reinterpret_cast<const void*>(offsetof(QuadVertex, useMain)));
 }
 
 // A quad over the whole target with uv 0..1.
-void FullTargetQuad(QuadVertex (&v)[4], QuadMode mode, const Color& color, uint8_t mainSlot, uint8_t maskSlot) {
+void FullTargetQuad(QuadVertex (&v)[4], QuadMode mode, const Color& color, uint8_t useMain, uint8_t useMask) {
   const auto byte = [](float c) { return static_cast<uint8_t>(Clamp01(c) * 255.0f + 0.5f); };
   for (int c = 0; c < 4; ++c) {
     const float u = kCorner01[c][0], w = kCorner01[c][1];
     v[c] = {u * 2.0f - 1.0f, w * 2.0f - 1.0f, u, w, byte(color.r), byte(color.g), byte(color.b), byte(color.a),
-            mainSlot, maskSlot, static_cast<uint8_t>(mode), 0};
+            useMain, useMask, static_cast<uint8_t>(mode), 0};
   }
 }
 
@@ -113,10 +113,8 @@ bool GlDevice::Init() {
     return false;
   }
   glUseProgram(quadProgram_->get());
-  for (int i = 0; i < QuadBatch::kSlots; ++i) {
-    const std::string name = "u_textures[" + std::to_string(i) + "]";
-    glUniform1i(quadProgram_->Uniform(name.c_str()), i);
-  }
+  glUniform1i(quadProgram_->Uniform("u_main"), 0);
+  glUniform1i(quadProgram_->Uniform("u_mask"), 1);
   glUseProgram(blurProgram_->get());
   glUniform1i(blurProgram_->Uniform("u_source"), 0);
   blurStep_ = blurProgram_->Uniform("u_step");
@@ -218,11 +216,7 @@ void GlDevice::Draw(const QuadBatcher& batcher) {
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   for (const QuadBatch& batch : batcher.batches()) {
     if (batch.quadCount == 0) continue;
-    for (int s = 1; s < batch.slotCount; ++s) {
-      const GLuint name = TextureName(batch.slots[static_cast<size_t>(s)]);
-      glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(s));
-      glBindTexture(GL_TEXTURE_2D, name);
-    }
+    BindTextures(batch.mainTexture, batch.maskTexture);
     const auto offset = static_cast<size_t>(batch.firstQuad) * 6 * sizeof(GLuint);
     glDrawElements(GL_TRIANGLES, batch.quadCount * 6, GL_UNSIGNED_INT, reinterpret_cast<const void*>(offset));
   }
@@ -233,20 +227,12 @@ void GlDevice::Draw(const QuadBatcher& batcher) {
 void GlDevice::DrawFullTarget(const Texture& source, QuadMode mode, const Color& color, const Texture* mask) {
   if (!MakeCurrent()) return;
   QuadVertex v[4];
-  FullTargetQuad(v, mode, color, 1, mask ? 2 : 0);
-  const GLuint sourceName = TextureName(&source);
-  const GLuint maskName = mask ? TextureName(mask) : 0;
+  FullTargetQuad(v, mode, color, 1, mask ? 1 : 0);
+  BindTextures(&source, mask);
   UploadAndBindQuads(v, 4, blitVertices_, blitArray_);
   glUseProgram(quadProgram_->get());
   glDisable(GL_BLEND);
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, sourceName);
-  if (mask) {
-    glActiveTexture(GL_TEXTURE2);
-    glBindTexture(GL_TEXTURE_2D, maskName);
-  }
   glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
-  glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(0);
 }
 
@@ -263,6 +249,16 @@ void GlDevice::BlurPass(const Texture& source, const Vec2& step) {
   glBindTexture(GL_TEXTURE_2D, sourceName);
   glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
   glBindVertexArray(0);
+}
+
+void GlDevice::BindTextures(const Texture* main, const Texture* mask) {
+  // Names first: an upload binds on unit 0 itself.
+  const GLuint mainName = TextureName(main);
+  const GLuint maskName = TextureName(mask);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, maskName);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, mainName);
 }
 
 GLuint GlDevice::TextureName(const Texture* texture) {

@@ -67,6 +67,8 @@ class GlDevice {
   void EnsureIndexCapacity(int quads);
   void UploadAndBindQuads(const QuadVertex* vertices, size_t count, GlBuffer& buffer, GlVertexArray& array);
   void AbandonAll();
+  // Main texture on unit 0, mask on unit 1 (white where null).
+  void BindTextures(const Texture* main, const Texture* mask);
 
   Log& log_;
   void* context_;  // SDL_GLContext

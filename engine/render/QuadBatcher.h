@@ -1,5 +1,4 @@
 #pragma once
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -12,21 +11,27 @@ struct QuadVertex {
   float x, y;  // clip space
   float u, v;
   uint8_t r, g, b, a;
-  uint8_t mainSlot, maskSlot, mode, unused;
+  // 1: sample the batch's main texture, 0: white. Likewise for the mask.
+  uint8_t useMain, useMask, mode, unused;
 };
 
-// Consecutive quads whose textures fit into one set of sampler slots, drawn by one call.
+// Consecutive quads drawn by one call: they share one main texture and one mask texture (quads
+// without a texture, or without a mask, join any batch and read white there).
 struct QuadBatch {
-  static constexpr int kSlots = 8;  // slot 0 is always the white texture
   int firstQuad = 0;
   int quadCount = 0;
-  std::array<const Texture*, kSlots> slots{};
-  int slotCount = 1;
+  const Texture* mainTexture = nullptr;
+  const Texture* maskTexture = nullptr;
 };
 
 // Turns a frame's quads, in drawing order, into one vertex array and the fewest batches that keep
-// that order. Every quad uses the same program; what splits a batch is running out of sampler
-// slots. Allocation-free once the buffers have grown to the frame's size.
+// that order. Every quad uses the same program, whatever its shader; a batch ends where the next
+// quad needs another texture. Allocation-free once the buffers have grown to the frame's size.
+//
+// Why two fixed samplers rather than a per-vertex index into eight: GLSL ES 3.00 can index
+// sampler arrays by constants only, so the shader picks a slot with a switch, and a software
+// rasteriser (llvmpipe) runs every case for every pixel. Measured on the game-like frame, eight
+// slots cost almost twice the fill time of two; the game's frame still needs only about six calls.
 class QuadBatcher {
  public:
   void Build(const std::vector<DrawQuad>& quads);
@@ -36,7 +41,6 @@ class QuadBatcher {
   int quadCount() const { return static_cast<int>(vertices_.size() / 4); }
 
  private:
-  static int SlotOf(QuadBatch& batch, const Texture* texture, const Texture* other);
   std::vector<QuadVertex> vertices_;
   std::vector<QuadBatch> batches_;
 };

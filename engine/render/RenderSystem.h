@@ -32,8 +32,8 @@ struct FrameStats {
 // Draws the frame (step 9): clears to the main camera's background colour, draws every live
 // QuadRenderer and SpriteRenderer back to front through the main camera with alpha blending, then
 // the overlay quads of the user interface in screen pixels. All quads of a frame go into one
-// vertex buffer; consecutive quads share a draw call until their textures no longer fit the
-// program's 8 sampler slots (7 textures plus white).
+// vertex buffer and one program; consecutive quads share a draw call while they share their main
+// texture and mask (see QuadBatcher).
 class RenderSystem : public EngineSystem {
  public:
   // Window needs `window` open (it must outlive this system); Offscreen uses the current GL

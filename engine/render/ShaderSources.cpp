@@ -18,36 +18,25 @@ void main() {
 }
 )";
 
-// Sampler arrays may only be indexed by constants in GLSL ES 3.00, hence the switch.
-// Textures have no mipmaps, so sampling inside the branches is well defined.
+// Two fixed samplers: the batch's main texture and mask (see QuadBatcher for why not more).
+// A quad without one reads white there; the fetch still runs, which is cheaper than branching
+// around it on a software rasteriser.
 const char* const kQuadFragment = R"(#version 300 es
 precision highp float;
 precision highp int;
-uniform sampler2D u_textures[8];
+uniform sampler2D u_main;
+uniform sampler2D u_mask;
 in vec2 v_uv;
 in vec4 v_color;
 flat in uvec4 v_params;
 out vec4 o_color;
 
-vec4 sampleSlot(uint slot, vec2 uv) {
-  switch (slot) {
-    case 1u: return texture(u_textures[1], uv);
-    case 2u: return texture(u_textures[2], uv);
-    case 3u: return texture(u_textures[3], uv);
-    case 4u: return texture(u_textures[4], uv);
-    case 5u: return texture(u_textures[5], uv);
-    case 6u: return texture(u_textures[6], uv);
-    case 7u: return texture(u_textures[7], uv);
-    default: return vec4(1.0);  // slot 0: white
-  }
-}
-
 void main() {
-  vec4 texel = sampleSlot(v_params.x, v_uv);
+  vec4 texel = v_params.x == 0u ? vec4(1.0) : texture(u_main, v_uv);
   if (v_params.z == 0u) {
     // World: where the mask is white the gradient tints the texture fully; where it is dark the
     // texture's own light detail shows through as a highlight.
-    float mask = sampleSlot(v_params.y, v_uv).r;
+    float mask = v_params.y == 0u ? 1.0 : texture(u_mask, v_uv).r;
     o_color = vec4(texel.rgb * mix(vec3(1.0), v_color.rgb, mask), texel.a * v_color.a);
   } else if (v_params.z == 2u) {
     o_color = vec4(v_color.rgb, v_color.a * texel.a);

@@ -4,7 +4,7 @@ namespace eng::shaders {
 
 // GLSL ES 3.00 sources, the same on desktop, Android and WebGL2.
 
-// The batched quad program: clip-space positions, per-vertex colour, sampler slots and QuadMode.
+// The batched quad program: clip-space positions, per-vertex colour, texture flags and QuadMode.
 extern const char* const kQuadVertex;
 extern const char* const kQuadFragment;
 

@@ -37,60 +37,60 @@ TEST(CornerUv, OffsetPlusCornerTimesScale) {
   EXPECT_EQ(eng::CornerUv({0.5f, -1.0f}, {2.0f, 3.0f}, {1.0f, 1.0f}), eng::Vec2(2.5f, 2.0f));
 }
 
-TEST(QuadBatcher, QuadsSharingTexturesAndModesGoIntoOneDrawCall) {
-  auto t = Textures(3);
+TEST(QuadBatcher, QuadsSharingTexturesGoIntoOneDrawCallWhateverTheirMode) {
+  auto t = Textures(2);
   std::vector<DrawQuad> quads;
-  // World quads with texture + mask, sprites, untextured panels and glyphs, interleaved.
+  // Textured and masked world quads, untextured panels, sprites and glyphs of the same texture.
   for (int i = 0; i < 10; ++i) {
     quads.push_back(Quad(t[0].get(), t[1].get(), eng::QuadMode::World));
-    quads.push_back(Quad(t[2].get()));
     quads.push_back(Quad(nullptr, nullptr, eng::QuadMode::World));
-    quads.push_back(Quad(t[2].get(), nullptr, eng::QuadMode::AlphaGlyph));
+    quads.push_back(Quad(t[0].get()));
+    quads.push_back(Quad(t[0].get(), nullptr, eng::QuadMode::AlphaGlyph));
   }
   QuadBatcher b;
   b.Build(quads);
   ASSERT_EQ(b.batches().size(), 1u);
   EXPECT_EQ(b.batches()[0].quadCount, 40);
-  EXPECT_EQ(b.batches()[0].slotCount, 4);  // white + three textures
+  EXPECT_EQ(b.batches()[0].mainTexture, t[0].get());
+  EXPECT_EQ(b.batches()[0].maskTexture, t[1].get());
   EXPECT_EQ(b.quadCount(), 40);
   ASSERT_EQ(b.vertices().size(), 160u);
-  // Slots and modes travel per vertex.
-  EXPECT_EQ(b.vertices()[0].mainSlot, 1);
-  EXPECT_EQ(b.vertices()[0].maskSlot, 2);
+  // Texture use and mode travel per vertex.
+  EXPECT_EQ(b.vertices()[0].useMain, 1);
+  EXPECT_EQ(b.vertices()[0].useMask, 1);
   EXPECT_EQ(b.vertices()[0].mode, 0);
-  EXPECT_EQ(b.vertices()[4].mainSlot, 3);
-  EXPECT_EQ(b.vertices()[4].maskSlot, 0);
-  EXPECT_EQ(b.vertices()[8].mainSlot, 0);
+  EXPECT_EQ(b.vertices()[4].useMain, 0);
+  EXPECT_EQ(b.vertices()[4].useMask, 0);
+  EXPECT_EQ(b.vertices()[8].useMask, 0);
+  EXPECT_EQ(b.vertices()[8].mode, 1);
   EXPECT_EQ(b.vertices()[12].mode, 2);
 }
 
-TEST(QuadBatcher, RunningOutOfSamplerSlotsStartsANewBatchAndKeepsOrder) {
-  auto t = Textures(10);
-  std::vector<DrawQuad> quads;
-  for (int i = 0; i < 10; ++i) quads.push_back(Quad(t[static_cast<size_t>(i)].get()));
+TEST(QuadBatcher, ANewTextureStartsANewBatchAndKeepsTheOrder) {
+  auto t = Textures(4);
+  const std::vector<DrawQuad> quads = {
+      Quad(nullptr),                                         // joins the first textured quad's batch
+      Quad(t[0].get(), t[1].get(), eng::QuadMode::World),
+      Quad(t[0].get()),                                      // no mask: fits
+      Quad(t[0].get(), t[2].get(), eng::QuadMode::World),    // another mask: new batch
+      Quad(t[3].get()),                                      // another main texture: new batch
+      Quad(t[3].get(), t[1].get(), eng::QuadMode::World),    // the mask slot was free: fits
+      Quad(t[0].get(), t[1].get(), eng::QuadMode::World),    // back to the first: new batch
+  };
   QuadBatcher b;
   b.Build(quads);
-  ASSERT_EQ(b.batches().size(), 2u);
-  EXPECT_EQ(b.batches()[0].firstQuad, 0);
-  EXPECT_EQ(b.batches()[0].quadCount, 7);
-  EXPECT_EQ(b.batches()[1].firstQuad, 7);
-  EXPECT_EQ(b.batches()[1].quadCount, 3);
-  EXPECT_EQ(b.batches()[1].slots[1], t[7].get());
-  EXPECT_EQ(b.vertices()[7 * 4].mainSlot, 1);
-}
-
-TEST(QuadBatcher, AQuadWithTwoNewTexturesNeverSplitsAcrossBatches) {
-  auto t = Textures(8);
-  std::vector<DrawQuad> quads;
-  for (int i = 0; i < 6; ++i) quads.push_back(Quad(t[static_cast<size_t>(i)].get()));
-  quads.push_back(Quad(t[6].get(), t[7].get(), eng::QuadMode::World));  // needs two slots, one is left
-  QuadBatcher b;
-  b.Build(quads);
-  ASSERT_EQ(b.batches().size(), 2u);
-  EXPECT_EQ(b.batches()[1].firstQuad, 6);
-  EXPECT_EQ(b.batches()[1].slotCount, 3);
-  EXPECT_EQ(b.vertices()[6 * 4].mainSlot, 1);
-  EXPECT_EQ(b.vertices()[6 * 4].maskSlot, 2);
+  ASSERT_EQ(b.batches().size(), 4u);
+  const int first[] = {0, 3, 4, 6};
+  const int count[] = {3, 1, 2, 1};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(b.batches()[i].firstQuad, first[i]) << i;
+    EXPECT_EQ(b.batches()[i].quadCount, count[i]) << i;
+  }
+  EXPECT_EQ(b.batches()[0].mainTexture, t[0].get());
+  EXPECT_EQ(b.batches()[1].maskTexture, t[2].get());
+  EXPECT_EQ(b.batches()[2].mainTexture, t[3].get());
+  EXPECT_EQ(b.batches()[2].maskTexture, t[1].get());
+  EXPECT_EQ(b.vertices().size(), quads.size() * 4);
 }
 
 TEST(QuadBatcher, ColoursAreClampedToBytes) {
