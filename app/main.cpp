@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DemoScene.h"
 #include "app/Options.h"
 #include "app/Runner.h"
 
@@ -21,5 +22,6 @@ int main(int argc, char** argv) {
     std::cout << app::VersionText() << "\n";
     return 0;
   }
+  if (options->demoScene) return app::RunDemo(*options);
   return app::RunGame(*options);
 }
