@@ -8,8 +8,8 @@ namespace eng {
 
 class Scene;
 
-// An orthographic camera looking along +z from its object's position. The view is
-// 2 * orthographicSize world units tall and as wide as the screen's aspect makes it.
+// An orthographic camera looking along +z from its object's position (its rotation is not used).
+// The view is 2 * orthographicSize world units tall and as wide as the screen's aspect makes it.
 class Camera : public Behaviour<Camera> {
  public:
   // Half the visible height in world units.

@@ -59,17 +59,18 @@ GlDevice* GlDevice::Current() { return LiveDevices().empty() ? nullptr : LiveDev
 
 std::unique_ptr<GlDevice> GlDevice::Create(Log& log) {
   void* context = SDL_GL_GetCurrentContext();
-  void* window = SDL_GL_GetCurrentWindow();
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
   if (!context) {
     log.Warning("Render: no current GL context; drawing is off");
     return nullptr;
   }
-  std::unique_ptr<GlDevice> device(new GlDevice(log, context, window));
+  // The window is remembered by id: looking it up again tells whether it still exists.
+  std::unique_ptr<GlDevice> device(new GlDevice(log, context, window ? SDL_GetWindowID(window) : 0));
   if (!device->Init()) return nullptr;
   return device;
 }
 
-GlDevice::GlDevice(Log& log, void* context, void* window) : log_(log), context_(context), window_(window) {
+GlDevice::GlDevice(Log& log, void* context, uint32_t windowId) : log_(log), context_(context), windowId_(windowId) {
   serial_ = GpuReleaseRegistry::Register(this, &GlDevice::ReleaseFromRegistry);
   LiveDevices().push_back(this);
 }
@@ -101,8 +102,8 @@ void GlDevice::AbandonAll() {
 
 bool GlDevice::MakeCurrent() {
   if (SDL_GL_GetCurrentContext() == context_) return true;
-  if (!window_) return false;
-  return SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), static_cast<SDL_GLContext>(context_)) == 0;
+  SDL_Window* window = windowId_ ? SDL_GetWindowFromID(windowId_) : nullptr;
+  return window && SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context_)) == 0;
 }
 
 bool GlDevice::Init() {

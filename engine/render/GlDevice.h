@@ -60,7 +60,7 @@ class GlDevice {
   GLuint TextureName(const Texture* texture);
 
  private:
-  GlDevice(Log& log, void* context, void* window);
+  GlDevice(Log& log, void* context, uint32_t windowId);
   bool Init();
   static void ReleaseFromRegistry(void* device, GpuObjectKind kind, uint32_t handle);
   void FlushReleases();
@@ -72,7 +72,7 @@ class GlDevice {
 
   Log& log_;
   void* context_;  // SDL_GLContext
-  void* window_;   // SDL_Window* the context was made current with
+  uint32_t windowId_;  // SDL id of the window the context was made current with; 0 when none
   uint32_t serial_ = 0;
   std::unique_ptr<GlProgram> quadProgram_;
   std::unique_ptr<GlProgram> blurProgram_;

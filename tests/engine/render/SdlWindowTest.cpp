@@ -5,7 +5,9 @@
 
 #include "engine/platform/SdlPointerMapping.h"
 #include "engine/platform/SdlWindow.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Engine.h"
 
 namespace {
@@ -152,6 +154,22 @@ TEST_F(SdlWindowHost, WindowTargetDrawsIntoTheWindowContext) {
   window->PumpEvents(engine);
   engine.Frame(1.0f / 60.0f);
   EXPECT_EQ(render->lastFrameStats().quads, 0);
+}
+
+TEST_F(SdlWindowHost, AWindowClosedBeforeTheEngineStopsDrawingWithoutGlCalls) {
+  render = engine.AddSystem(std::make_unique<eng::RenderSystem>(engine, eng::RenderTarget::Window, window.get()));
+  auto texture = eng::Texture::FromPixels(2, 2, {}, "t");
+  eng::GameObject* cam = engine.scene().CreateObject("Main Camera");
+  cam->transform().setPosition({0, 0, -10});
+  cam->AddComponent<eng::Camera>();
+  engine.scene().CreateObject("q")->AddComponent<eng::QuadRenderer>()->material().mainTexture = texture;
+  engine.Frame(1.0f / 60.0f);
+  ASSERT_NE(texture->gpuHandle, 0u);
+  window.reset();  // against the rule, the window goes first
+  engine.Frame(1.0f / 60.0f);
+  EXPECT_TRUE(engine.log().Contains("Render: the GL context is gone; frames are not drawn"));
+  EXPECT_EQ(render->lastFrameStats().worldQuads, 1);  // still counted
+  texture.reset();
 }
 
 TEST(SdlWindowTarget, WithoutAWindowTheSystemRunsHeadlessAndSaysSo) {
