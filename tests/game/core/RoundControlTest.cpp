@@ -61,13 +61,17 @@ TEST(RoundReset, BackInTheMenuAboutTwoAndAHalfSecondsAfterAMiss) {
   gametest::Round round;
   round.Start();
   round.LandAt(0.0f);
-  round.LandAt(0.3f);  // leaves a falling piece and a trimmed texture
-  round.LandAt(0.0f);
-  ASSERT_FALSE(round.scene().FindAll<game::Split>().empty());
+  round.LandAt(0.3f);  // leaves a piece and a trimmed texture
+  // Hold the piece still and keep it from removing itself below the view: only the reset may.
+  ASSERT_EQ(round.scene().FindAll<game::Split>().size(), 1u);
+  game::Split& piece = *round.scene().FindAll<game::Split>()[0];
+  piece.GetComponent<eng::Rigidbody2D>()->setKinematic(true);
+  piece.setEnabled(false);
   game::Player& player = round.player();
   game::CameraController& cc = *Globals::cc;
   round.LandAt(1.5f);
   ASSERT_EQ(Globals::gameState, State::gameOver);
+  ASSERT_EQ(round.scene().FindAll<game::Split>().size(), 1u);
   const float missTime = round.now();
 
   // Half way through: still game over, camera held by the reset, block back at the start.

@@ -36,8 +36,10 @@ using game::Progress;
     if (i % 3 == 2) {
       Progress::SaveThemePurchase(1 + i % 9);
     } else {
-      Globals::scoreBest += 1;
-      Progress::SaveRoundEnd(i % 2 == 0);
+      // As in play, the best moves only when a round beats it, and then it is saved.
+      const bool newBest = i % 2 == 0;
+      if (newBest) Globals::scoreBest += 1;
+      Progress::SaveRoundEnd(newBest);
     }
     if (!signalled) {
       const char byte = 1;

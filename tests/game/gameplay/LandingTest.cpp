@@ -96,7 +96,7 @@ TEST(LandingStreak, PointsWideningAndRestartOfTheStreak) {
 
   std::vector<int> points;
   float widthBeforeSixth = 0.0f;
-  Platform* sixth = nullptr;
+  eng::Ref<Platform> sixth;
   for (int n = 1; n <= 12; ++n) {
     if (n == 6) {
       sixth = &round.next();
@@ -109,15 +109,20 @@ TEST(LandingStreak, PointsWideningAndRestartOfTheStreak) {
       EXPECT_FLOAT_EQ(round.player().GetNextHeight(), eng::Clamp01(width + 0.2f)) << n;
     else
       EXPECT_FLOAT_EQ(round.player().GetNextHeight(), width) << n;
+    if (n == 6) {
+      // The sixth landing was on a 0.7-wide platform: it grows by 0.2 while the next jump may start.
+      EXPECT_NEAR(widthBeforeSixth, 0.7f, 1e-5f);
+      EXPECT_TRUE(sixth->expandProcess);
+      for (int i = 0; i < 60 && sixth.IsValid() && sixth->expandProcess; ++i) round.session().Frames(1);
+      ASSERT_TRUE(sixth.IsValid());
+      EXPECT_NEAR(sixth->transform().localScale().x, 0.9f, 1e-5f);
+      EXPECT_NEAR(Player::GetScale(round.player().transform()), 0.9f, 1e-5f);  // the block grew with it
+      EXPECT_FALSE(sixth->expandProcess);
+    }
   }
   EXPECT_EQ(points, (std::vector<int>{2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 4, 4}));
   EXPECT_EQ(Globals::scoreLevel, 1 + 10 + 15 + 8);
 
-  // The sixth landing was on a 0.7-wide platform: it grew by 0.2, and so did the block with it.
-  EXPECT_NEAR(widthBeforeSixth, 0.7f, 1e-5f);
-  ASSERT_NE(sixth, nullptr);
-  EXPECT_NEAR(sixth->transform().localScale().x, 0.9f, 1e-5f);
-  EXPECT_FALSE(sixth->expandProcess);
   // Every platform widened back to 1: both remembered widths are full again.
   EXPECT_FLOAT_EQ(Platform::evenSize, 1.0f);
   EXPECT_FLOAT_EQ(Platform::oddSize, 1.0f);
