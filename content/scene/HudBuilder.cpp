@@ -43,6 +43,7 @@ eng::GameObject* BuildHud(SceneContext& c, eng::GameObject& canvas, game::Data& 
   total->SetActive(false);
   eng::GameObject* icon = ui::Rect(s, "TotalIcon", &canvas, ui::kTopRight, {-60.0f, -90.0f}, {64.0f, 64.0f});
   display->icon = ui::AddImage(*icon, c.assets.Texture("sprite_icon.png"), kHidden);
+  display->icon->raycastTarget = false;
 
   data.plus1effect = Plus1Template(c, "plus1effect", 72.0f, {240.0f, 100.0f});
   data.plus1effectBig = Plus1Template(c, "plus1effectBig", 120.0f, {300.0f, 150.0f});

@@ -12,6 +12,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/UiSystem.h"
 #include "game/core/Data.h"
 #include "game/core/GameController.h"
 #include "game/core/GameSettings.h"
@@ -40,6 +41,8 @@ eng::GameObject* BuildCanvas(SceneContext& c) {
   root->referenceResolution = {1080.0f, 1920.0f};
   root->matchWidthOrHeight = 0.5f;
   canvas->AddComponent<eng::EventSystem>();
+  // The shaded screens (themes, exit, rate prompt) are modal: presses never reach what lies beneath.
+  if (auto* ui = c.engine.system<eng::UiSystem>()) ui->imagesBlockPresses = true;
   return canvas;
 }
 

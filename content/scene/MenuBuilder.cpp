@@ -145,7 +145,7 @@ void BuildThemeScreen(SceneContext& c, eng::GameObject& canvas, game::GameMenu& 
   eng::GameObject* total = ui::Rect(s, "levelsTotal", screen, ui::kTop, {-30.0f, -290.0f}, {400.0f, 80.0f});
   score.levelsTotal = ui::AddText(*total, "0", 64.0f, eng::Color(1.0f), eng::TextAlign::Right);
   eng::GameObject* icon = ui::Rect(s, "levelsTotalIcon", screen, ui::kTop, {210.0f, -290.0f}, {60.0f, 60.0f});
-  ui::AddImage(*icon, c.assets.Texture("sprite_icon.png"));
+  ui::AddImage(*icon, c.assets.Texture("sprite_icon.png"))->raycastTarget = false;
   eng::GameObject* opened = ui::Rect(s, "levelsOpened", screen, ui::kTop, {0.0f, -390.0f}, {400.0f, 70.0f});
   score.levelsOpened = ui::AddText(*opened, "1/10", 56.0f);
 

@@ -1,0 +1,198 @@
+// Menu screens: the play control, Escape, the exit screen, the sound switch and the rate prompt.
+#include <gtest/gtest.h>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/store/PreferencesStore.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/UiSystem.h"
+#include "game/core/GameSettings.h"
+#include "game/core/Globals.h"
+#include "game/core/State.h"
+#include "game/ui/ButtonPlay.h"
+#include "game/ui/GameMenu.h"
+#include "tests/game/ui/LaunchKit.h"
+
+namespace {
+
+using game::Globals;
+using game::State;
+
+game::GameMenu& Menu() { return *Globals::menu; }
+bool Shown(const eng::Ref<eng::GameObject>& object) { return object && object->activeSelf(); }
+
+void PressEscape(gametest::Round& round) {
+  eng::Input& input = round.engine().input();
+  input.BeginFrame();
+  input.PressKey(eng::Key::Escape);
+  round.engine().Frame(1.0f / 60.0f);
+  input.BeginFrame();
+  input.ReleaseKey(eng::Key::Escape);
+}
+
+// A press on the centre of a user-interface object, released there in the next frame.
+void Click(gametest::Round& round, const eng::GameObject& object) {
+  eng::UiSystem& ui = *round.engine().system<eng::UiSystem>();
+  ui.RebuildLayout();
+  const eng::Vec2 at = ui.ScreenCenterOf(object);
+  eng::Input& input = round.engine().input();
+  input.BeginFrame();
+  input.PointerDown(at);
+  round.engine().Frame(1.0f / 60.0f);
+  input.BeginFrame();
+  input.PointerUp(at);
+  round.engine().Frame(1.0f / 60.0f);
+}
+
+TEST(Menu, ThePlayButtonStartsARoundAndHidesTheMainScreen) {
+  gametest::Round round;
+  round.session().Frames(2);
+  ASSERT_TRUE(Shown(Menu().scr_main));
+  Click(round, *Menu().btn_play);
+  EXPECT_EQ(Globals::gameState, State::game);
+  EXPECT_FALSE(Shown(Menu().scr_main));
+  EXPECT_TRUE(Globals::player->nextPlatform.IsValid());
+}
+
+TEST(Menu, MuteSoundSwitchesVolumeButtonsAndTheStoredSetting) {
+  gametest::Round round;
+  round.session().Frames(1);
+  eng::AudioSystem& audio = *round.engine().system<eng::AudioSystem>();
+  for (bool mute : {true, false, true}) {
+    Menu().MuteSound(mute);
+    EXPECT_FLOAT_EQ(audio.ListenerVolume(), mute ? 0.0f : 1.0f);
+    EXPECT_EQ(Globals::soundVolume, mute ? 0 : 1);
+    EXPECT_EQ(round.engine().prefs()->GetInt("SoundVolume"), mute ? 0 : 1);
+    EXPECT_EQ(Shown(Menu().btn_soundOff), mute);
+    EXPECT_EQ(Shown(Menu().btn_soundOn), !mute);
+  }
+  // The on-screen buttons do the same.
+  Click(round, *Menu().btn_soundOff);
+  EXPECT_EQ(Globals::soundVolume, 1);
+  Click(round, *Menu().btn_soundOn);
+  EXPECT_EQ(Globals::soundVolume, 0);
+}
+
+TEST(Menu, EscapeOnTheThemeScreenGoesBackToTheMainScreenOnly) {
+  gametest::Round round;
+  round.session().Frames(1);
+  Menu().scr_main->SetActive(false);
+  Menu().scr_levels->SetActive(true);
+  PressEscape(round);
+  EXPECT_FALSE(Shown(Menu().scr_levels));
+  EXPECT_TRUE(Shown(Menu().scr_main));
+  EXPECT_FALSE(Shown(Menu().scr_exit));
+  EXPECT_EQ(Globals::gameState, State::menu);
+  EXPECT_FLOAT_EQ(round.engine().time().timeScale(), 1.0f);
+}
+
+TEST(Menu, EscapeAnswersTheRatePromptWithLater) {
+  gametest::Launches launches;
+  launches.Next();
+  launches.Next();
+  gametest::Round& round = launches.Next();
+  round.session().Frames(1);
+  ASSERT_TRUE(Shown(Menu().scr_rateThisLabel));
+  ASSERT_FALSE(Menu().btn_play->GetComponent<game::ButtonPlay>()->enabled());
+  PressEscape(round);
+  EXPECT_EQ(round.engine().prefs()->GetInt("RateCounter"), 0);
+  EXPECT_EQ(Globals::rateCounter, 0);
+  EXPECT_FALSE(Shown(Menu().scr_rateThisLabel));
+  EXPECT_TRUE(Menu().btn_play->GetComponent<game::ButtonPlay>()->enabled());
+  EXPECT_FALSE(Shown(Menu().scr_exit));
+}
+
+TEST(Menu, EscapeTwiceDuringARoundFreezesItAndResumesWhereItStopped) {
+  gametest::Round round;
+  round.Start();
+  round.session().Frames(10);
+  const eng::Vec3 before = round.next().transform().position();
+  PressEscape(round);
+  EXPECT_TRUE(Shown(Menu().scr_exit));
+  EXPECT_EQ(Globals::gameState, State::exit);
+  EXPECT_FLOAT_EQ(round.engine().time().timeScale(), 0.0f);
+  const eng::Vec3 frozen = round.next().transform().position();
+  round.session().Frames(30);
+  EXPECT_EQ(round.next().transform().position(), frozen);
+  EXPECT_NEAR(frozen.x, before.x, 0.05f);
+
+  PressEscape(round);
+  EXPECT_FALSE(Shown(Menu().scr_exit));
+  EXPECT_FALSE(Shown(Menu().scr_main));
+  EXPECT_EQ(Globals::gameState, State::game);
+  EXPECT_FLOAT_EQ(round.engine().time().timeScale(), 1.0f);
+  round.session().Frames(5);
+  EXPECT_NE(round.next().transform().position().x, frozen.x);
+}
+
+TEST(Menu, TheExitScreenRestoresTheMainScreenAndQuits) {
+  gametest::Round round;
+  round.session().Frames(1);
+  PressEscape(round);
+  ASSERT_TRUE(Shown(Menu().scr_exit));
+  EXPECT_FALSE(Shown(Menu().scr_main));
+  Click(round, *round.scene().Find("Canvas/scr_exit/btn_no"));
+  EXPECT_FALSE(Shown(Menu().scr_exit));
+  EXPECT_TRUE(Shown(Menu().scr_main));
+  EXPECT_EQ(Globals::gameState, State::menu);
+  EXPECT_FLOAT_EQ(round.engine().time().timeScale(), 1.0f);
+  EXPECT_FALSE(round.engine().quitRequested());
+  Menu().Quit();
+  EXPECT_TRUE(round.engine().quitRequested());
+}
+
+TEST(Menu, RateAnswersStoreTheCounterAndRateOpensTheStorePage) {
+  struct Case {
+    void (game::GameMenu::*answer)();
+    int counter;
+    bool opensStore;
+  };
+  for (const Case& c : {Case{&game::GameMenu::RateThis_Rate, -1, true}, Case{&game::GameMenu::RateThis_Later, 0, false},
+                        Case{&game::GameMenu::RateThis_Never, -1, false}}) {
+    gametest::Round round;
+    round.session().Frames(1);
+    (Menu().*c.answer)();
+    EXPECT_EQ(round.engine().prefs()->GetInt("RateCounter"), c.counter);
+    EXPECT_EQ(Globals::rateCounter, c.counter);
+    const auto& uris = round.engine().device().openedUris();
+    EXPECT_EQ(uris.size(), c.opensStore ? 1u : 0u);
+    if (c.opensStore && !uris.empty()) EXPECT_EQ(uris.back(), game::GameSettings::current.storeUrl);
+  }
+}
+
+TEST(Menu, ThePlayImageGrowsWhilePressedOnItAndEasesBackWhenThePointerLeaves) {
+  gametest::Round round;
+  round.session().Frames(2);
+  game::ButtonPlay& press = *Menu().btn_play->GetComponent<game::ButtonPlay>();
+  eng::Image& image = *press.image;
+  const float restAlpha = image.color.a;
+  const eng::Vec2 centre(540.0f, 960.0f);
+  eng::Input& input = round.engine().input();
+  input.BeginFrame();
+  input.PointerDown(centre);
+  round.engine().Frame(1.0f / 60.0f);
+  for (int i = 0; i < 30; ++i) {
+    input.BeginFrame();
+    round.engine().Frame(1.0f / 60.0f);
+  }
+  EXPECT_NEAR(image.transform().localScale().x, press.scaleFactor, 0.01f);
+  EXPECT_NEAR(image.color.a, 1.0f, 0.01f);
+  // Slide off while still held: back towards rest.
+  input.PointerMove({10.0f, 10.0f});
+  for (int i = 0; i < 30; ++i) {
+    input.BeginFrame();
+    round.engine().Frame(1.0f / 60.0f);
+  }
+  EXPECT_NEAR(image.transform().localScale().x, 1.0f, 0.01f);
+  EXPECT_NEAR(image.color.a, restAlpha, 0.01f);
+  // Back on, still held: it grows again; a press that began elsewhere would not.
+  input.PointerMove(centre);
+  input.BeginFrame();
+  round.engine().Frame(1.0f / 60.0f);
+  EXPECT_GT(image.transform().localScale().x, 1.0f);
+  input.BeginFrame();
+  input.PointerUp({10.0f, 10.0f});
+  round.engine().Frame(1.0f / 60.0f);
+  EXPECT_EQ(Globals::gameState, State::menu);
+}
+
+}  // namespace
