@@ -1,7 +1,8 @@
 // Cost of drawing a game-like frame offscreen: 40 world quads (background panels, platforms,
 // floor and block, each with texture and mask), 20 sprites (dust and a shadow frame) and 10
 // labels of glyph quads, at the two portrait sizes. Reports frames per second, draw calls and
-// quads per frame; the Null variant shows what a headless frame pays for counting.
+// quads per frame; the Null variant shows what a headless frame pays for counting, and the blur
+// variant what the background blur costs per frame.
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
@@ -10,8 +11,11 @@
 #include <vector>
 
 #include "engine/render/Camera.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Material.h"
 #include "engine/render/Overlay.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Engine.h"
@@ -135,6 +139,33 @@ void BM_OffscreenGameFrame(benchmark::State& state) {
   Report(state, *scene.render);
 }
 BENCHMARK(BM_OffscreenGameFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// One blur as the background blur component makes it each frame: the source copied into a
+// 256 x 256 target, then `iterations` round trips through a 512 x 512 temporary, two passes each.
+void BM_BlurEffectFrame(benchmark::State& state) {
+  GameLikeScene scene(540, 960, eng::RenderTarget::Offscreen);
+  if (!scene.render->hasGpu()) {
+    state.SkipWithError("no GL context (run with SDL_VIDEODRIVER=offscreen)");
+    return;
+  }
+  const int iterations = static_cast<int>(state.range(0));
+  auto source = Pattern(256, 4);
+  auto dest = std::make_shared<eng::RenderTexture>(256, 256, 32);
+  eng::Material blur("Custom/BlurEffect");
+  for (auto _ : state) {
+    eng::Graphics::Blit(*source, *dest);
+    auto tmp = eng::RenderTexture::GetTemporary(512, 512);
+    for (int i = 0; i < iterations; ++i) {
+      eng::Graphics::Blit(*dest, *tmp, blur);
+      eng::Graphics::Blit(*tmp, *dest, blur);
+    }
+    eng::RenderTexture::ReleaseTemporary(tmp);
+    glFinish();
+  }
+  state.counters["blursPerSecond"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BlurEffectFrame)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_NullGameFrame(benchmark::State& state) {
   GameLikeScene scene(540, 960, eng::RenderTarget::Null);

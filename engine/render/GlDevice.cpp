@@ -213,10 +213,12 @@ void GlDevice::Draw(const QuadBatcher& batcher) {
   EnsureIndexCapacity(batcher.quadCount());
   UploadAndBindQuads(batcher.vertices().data(), batcher.vertices().size(), frameVertices_, frameArray_);
   glUseProgram(quadProgram_->get());
-  glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   for (const QuadBatch& batch : batcher.batches()) {
     if (batch.quadCount == 0) continue;
+    // Blending an opaque quad gives the same pixels; skipping it saves fill time.
+    if (batch.blend) glEnable(GL_BLEND);
+    else glDisable(GL_BLEND);
     BindTextures(batch.mainTexture, batch.maskTexture);
     const auto offset = static_cast<size_t>(batch.firstQuad) * 6 * sizeof(GLuint);
     glDrawElements(GL_TRIANGLES, batch.quadCount * 6, GL_UNSIGNED_INT, reinterpret_cast<const void*>(offset));

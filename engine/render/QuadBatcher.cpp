@@ -1,5 +1,7 @@
 #include "engine/render/QuadBatcher.h"
 
+#include "engine/render/Texture.h"
+
 namespace eng {
 
 namespace {
@@ -10,6 +12,12 @@ uint8_t Byte(float v) { return static_cast<uint8_t>(Clamp01(v) * 255.0f + 0.5f);
 bool Fits(const Texture* slot, const Texture* texture) { return !texture || !slot || slot == texture; }
 
 }  // namespace
+
+bool QuadBatcher::IsOpaque(const DrawQuad& quad) {
+  for (const Color& c : quad.color)
+    if (c.a < 1.0f) return false;
+  return !quad.mainTexture || quad.mainTexture->opaque();
+}
 
 void QuadBatcher::Build(const std::vector<DrawQuad>& quads) {
   vertices_.clear();
@@ -27,6 +35,7 @@ void QuadBatcher::Build(const std::vector<DrawQuad>& quads) {
     if (quad.mainTexture) batch.mainTexture = quad.mainTexture;
     if (quad.maskTexture) batch.maskTexture = quad.maskTexture;
     ++batch.quadCount;
+    batch.blend = batch.blend || !IsOpaque(quad);
     const auto useMain = static_cast<uint8_t>(quad.mainTexture ? 1 : 0);
     const auto useMask = static_cast<uint8_t>(quad.maskTexture ? 1 : 0);
     for (int c = 0; c < 4; ++c) {

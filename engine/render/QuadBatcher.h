@@ -22,6 +22,8 @@ struct QuadBatch {
   int quadCount = 0;
   const Texture* mainTexture = nullptr;
   const Texture* maskTexture = nullptr;
+  // Some quad of the batch lets what is behind show through; an opaque batch skips blending.
+  bool blend = false;
 };
 
 // Turns a frame's quads, in drawing order, into one vertex array and the fewest batches that keep
@@ -39,6 +41,9 @@ class QuadBatcher {
   const std::vector<QuadVertex>& vertices() const { return vertices_; }
   const std::vector<QuadBatch>& batches() const { return batches_; }
   int quadCount() const { return static_cast<int>(vertices_.size() / 4); }
+
+  // Covers what is behind it completely: opaque colours and an opaque main texture (or none).
+  static bool IsOpaque(const DrawQuad& quad);
 
  private:
   std::vector<QuadVertex> vertices_;

@@ -58,4 +58,13 @@ void Texture::SetPixels(std::vector<uint8_t> rgba) {
   ++version_;
 }
 
+bool Texture::opaque() const {
+  if (opaqueVersion_ != version_) {
+    opaque_ = !pixels_.empty();
+    for (size_t i = 3; i < pixels_.size() && opaque_; i += 4) opaque_ = pixels_[i] == 255;
+    opaqueVersion_ = version_;
+  }
+  return opaque_;
+}
+
 }  // namespace eng

@@ -30,6 +30,8 @@ class Texture : public std::enable_shared_from_this<Texture> {
   // Bumped when the pixels change, so the backend re-uploads.
   uint32_t version() const { return version_; }
   void SetPixels(std::vector<uint8_t> rgba);
+  // Every pixel fully opaque (worked out once per version). False without CPU pixels.
+  bool opaque() const;
 
   // Backend-owned GPU handle (0 when not uploaded); released by the backend's deleter.
   uint32_t gpuHandle = 0;
@@ -48,6 +50,8 @@ class Texture : public std::enable_shared_from_this<Texture> {
   std::vector<uint8_t> pixels_;
   std::string name_;
   uint32_t version_ = 1;
+  mutable uint32_t opaqueVersion_ = 0;
+  mutable bool opaque_ = false;
 };
 
 using TexturePtr = std::shared_ptr<Texture>;

@@ -93,6 +93,34 @@ TEST(QuadBatcher, ANewTextureStartsANewBatchAndKeepsTheOrder) {
   EXPECT_EQ(b.vertices().size(), quads.size() * 4);
 }
 
+TEST(QuadBatcher, BatchesBlendOnlyWhenSomeQuadIsTranslucent) {
+  auto solid = eng::Texture::FromPixels(2, 1, {9, 9, 9, 255, 9, 9, 9, 255}, "solid");
+  auto holed = eng::Texture::FromPixels(2, 1, {9, 9, 9, 255, 9, 9, 9, 254}, "holed");
+  EXPECT_TRUE(solid->opaque());
+  EXPECT_FALSE(holed->opaque());
+  DrawQuad faded = Quad(solid.get());
+  faded.color[2].a = 0.5f;
+  struct Case {
+    std::vector<DrawQuad> quads;
+    bool blend;
+  };
+  const Case cases[] = {
+      {{Quad(solid.get()), Quad(nullptr), Quad(solid.get(), holed.get(), eng::QuadMode::World)}, false},  // masks do not matter
+      {{Quad(solid.get()), faded}, true},
+      {{Quad(holed.get())}, true},
+      {{Quad(solid.get(), nullptr, eng::QuadMode::AlphaGlyph)}, false},
+  };
+  for (const Case& c : cases) {
+    QuadBatcher b;
+    b.Build(c.quads);
+    ASSERT_EQ(b.batches().size(), 1u);
+    EXPECT_EQ(b.batches()[0].blend, c.blend);
+  }
+  // Opacity follows new pixels.
+  holed->SetPixels({1, 1, 1, 255, 1, 1, 1, 255});
+  EXPECT_TRUE(holed->opaque());
+}
+
 TEST(QuadBatcher, ColoursAreClampedToBytes) {
   DrawQuad q = Quad(nullptr);
   q.color[0] = {2.0f, -1.0f, 0.5f, 1.0f};
