@@ -9,11 +9,14 @@ void Input::BeginFrame() {
 }
 
 void Input::PressKey(Key key) {
+  if (!Valid(key)) return;
   if (!keyHeld_[Index(key)]) keyDown_[Index(key)] = true;
   keyHeld_[Index(key)] = true;
 }
 
-void Input::ReleaseKey(Key key) { keyHeld_[Index(key)] = false; }
+void Input::ReleaseKey(Key key) {
+  if (Valid(key)) keyHeld_[Index(key)] = false;
+}
 
 void Input::PointerDown(const Vec2& position) {
   pointer_ = position;

@@ -19,9 +19,9 @@ class Input {
   void PointerUp(const Vec2& position);
   void PointerMove(const Vec2& position) { pointer_ = position; }
 
-  // Went down in this frame.
-  bool GetKeyDown(Key key) const { return keyDown_[Index(key)]; }
-  bool GetKey(Key key) const { return keyHeld_[Index(key)]; }
+  // Went down in this frame; holding a key (or the host repeating it) does not make it go down again.
+  bool GetKeyDown(Key key) const { return Valid(key) && keyDown_[Index(key)]; }
+  bool GetKey(Key key) const { return Valid(key) && keyHeld_[Index(key)]; }
   // Primary pointer (left button or first touch).
   bool PointerWentDown() const { return pointerDown_; }
   bool PointerWentUp() const { return pointerUp_; }
@@ -30,6 +30,8 @@ class Input {
 
  private:
   static size_t Index(Key key) { return static_cast<size_t>(key); }
+  // Key::Count and stray values name no key.
+  static bool Valid(Key key) { return Index(key) < static_cast<size_t>(Key::Count); }
   std::array<bool, static_cast<size_t>(Key::Count)> keyDown_{};
   std::array<bool, static_cast<size_t>(Key::Count)> keyHeld_{};
   Vec2 pointer_{0.0f};

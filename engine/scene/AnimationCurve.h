@@ -12,6 +12,7 @@ struct Keyframe {
 };
 
 // A curve of cubic Hermite segments between keys; outside the keys it holds the first or last value.
+// An infinite tangent makes its segment a step that holds the left key's value.
 class AnimationCurve {
  public:
   AnimationCurve() = default;

@@ -30,7 +30,11 @@ void Component::setEnabled(bool enabled) {
 
 bool Component::isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy(); }
 
-RoutineId Component::StartRoutine(Routine routine) { return scene().routines().Start(Id(), std::move(routine)); }
+RoutineId Component::StartRoutine(Routine routine) {
+  Scene& s = scene();
+  const Scene::Callout busy(s);  // the first step runs now and may destroy this very component
+  return s.routines().Start(Id(), std::move(routine));
+}
 void Component::StopRoutine(RoutineId id) { scene().routines().Stop(id); }
 void Component::StopAllRoutines() { scene().routines().StopAllOf(Id()); }
 

@@ -67,6 +67,7 @@ class Component : public Object {
   bool started_ = false;
   bool live_ = false;  // OnEnable ran and OnDisable has not
   bool destroyPending_ = false;
+  bool retired_ = false;  // its destroy steps ran; only its memory is left
 };
 
 // Base for concrete components: gives them cloning by copy construction.

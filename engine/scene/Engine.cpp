@@ -17,23 +17,27 @@ void Engine::SetPrefs(std::unique_ptr<PreferencesStore> prefs) { prefs_ = std::m
 void Engine::Frame(float realDelta) {
   ++frame_;
   time_.Advance(frame_, realDelta);
+  {
+    const Scene::Callout busy(*scene_);
+    const float fixed = time_.fixedDeltaTime();
+    fixedAccumulator_ += time_.deltaTime();
+    int steps = 0;
+    while (fixedAccumulator_ >= fixed && steps < maxFixedStepsPerFrame) {
+      for (auto& s : systems_) s->FixedStep(fixed);
+      fixedAccumulator_ -= fixed;
+      ++steps;
+    }
+    if (fixedAccumulator_ >= fixed) fixedAccumulator_ = 0.0;  // drop a backlog we cannot catch up
 
-  const float fixed = time_.fixedDeltaTime();
-  fixedAccumulator_ += time_.deltaTime();
-  int steps = 0;
-  while (fixedAccumulator_ >= fixed && steps < maxFixedStepsPerFrame) {
-    for (auto& s : systems_) s->FixedStep(fixed);
-    fixedAccumulator_ -= fixed;
-    ++steps;
+    scene_->RunStarts();
+    for (auto& s : systems_) s->BeforeUpdate();
+    scene_->RunUpdates();
+    scene_->routines().ResumeDue();
+    scene_->RunLateUpdates();
   }
-  if (fixedAccumulator_ >= fixed) fixedAccumulator_ = 0.0;  // drop a backlog we cannot catch up
-
-  scene_->RunStarts();
-  for (auto& s : systems_) s->BeforeUpdate();
-  scene_->RunUpdates();
-  scene_->routines().ResumeDue();
-  scene_->RunLateUpdates();
+  // Nothing of the game is on the stack here: the place to sweep.
   scene_->FlushDestroyed();
+  const Scene::Callout busy(*scene_);
   for (auto& s : systems_) s->EndOfFrame();
   for (auto& s : systems_) s->Render();
 }

@@ -20,8 +20,9 @@ inline Color Lerp(const Color& a, const Color& b, float t) {
 }
 // -1 for x < 0, +1 otherwise (zero counts as positive).
 inline float Sign(float x) { return x < 0.0f ? -1.0f : 1.0f; }
-// t - floor(t / length) * length, clamped to [0, length].
+// t - floor(t / length) * length, clamped to [0, length]; 0 when length is not positive.
 inline float Repeat(float t, float length) {
+  if (!(length > 0.0f)) return 0.0f;
   return Clamp(t - glm::floor(t / length) * length, 0.0f, length);
 }
 // Goes 0 -> length -> 0 as t runs over 2 * length.

@@ -26,7 +26,9 @@ void GameObject::RefreshActiveInHierarchy() {
   if (now == activeInHierarchy_) return;  // children depend only on this value
   activeInHierarchy_ = now;
   scene_->OnActiveChanged(*this);
-  for (Transform* child : transform_.children()) child->gameObject().RefreshActiveInHierarchy();
+  // Index loop: the steps just run may add or remove children.
+  for (size_t i = 0; i < transform_.children().size(); ++i)
+    transform_.children()[i]->gameObject().RefreshActiveInHierarchy();
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component) {
@@ -34,7 +36,8 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   Component& c = *component;
   components_.push_back(std::move(component));
   scene_->Register(c);
-  if (!isTemplate_ && !scene_->loading() && activeInHierarchy_) scene_->Awaken(c);
+  // A component added to an object that is being destroyed never wakes; it goes with the object.
+  if (!isTemplate_ && !retired_ && !scene_->loading() && activeInHierarchy_) scene_->Awaken(c);
 }
 
 std::string GameObject::Path() const {

@@ -77,6 +77,7 @@ class GameObject : public Object {
   void RefreshActiveInHierarchy();
 
   Scene* scene_;
+  size_t sceneSlot_ = 0;  // index in the scene's object list
   std::string name_;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
@@ -86,6 +87,7 @@ class GameObject : public Object {
   bool hideAndDontSave_ = false;
   bool isTemplate_ = false;
   bool destroyPending_ = false;
+  bool retired_ = false;  // being destroyed or gone; only its memory is left
 };
 
 template <class T>

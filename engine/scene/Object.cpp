@@ -45,7 +45,11 @@ SlotTable& Table() {
 
 Object::Object() : id_(Table().Acquire(this)) {}
 Object::Object(const Object&) : id_(Table().Acquire(this)) {}
-Object::~Object() { Table().Release(id_); }
+Object::~Object() { ReleaseId(); }
+
+void Object::ReleaseId() {
+  if (Resolve(id_) == this) Table().Release(id_);
+}
 
 Object* Object::Resolve(ObjectId id) {
   if (id.index == 0) return nullptr;

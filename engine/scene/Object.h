@@ -26,6 +26,10 @@ class Object {
   static Object* Resolve(ObjectId id);
 
  private:
+  friend class Scene;
+  // Ends the identity now (handles read null) while the memory lives on until the scene frees it.
+  void ReleaseId();
+
   ObjectId id_;
 };
 

@@ -34,7 +34,13 @@ int Random::Range(int min, int maxExclusive) {
 
 float Random::Range(float min, float max) {
   const float t = Value();
-  return min + (max - min) * t;
+  // min + (max - min) * 1 can round past max; the ends are returned as given, and nothing in
+  // between may leave the range.
+  if (t >= 1.0f) return max;
+  const float v = min + (max - min) * t;
+  const float lo = min < max ? min : max;
+  const float hi = min < max ? max : min;
+  return v < lo ? lo : (v > hi ? hi : v);
 }
 
 }  // namespace eng

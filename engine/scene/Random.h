@@ -14,7 +14,7 @@ class Random {
   float Value();
   // Integer in [min, maxExclusive); returns min when the range is empty.
   int Range(int min, int maxExclusive);
-  // Float in [min, max], both ends included.
+  // Float in [min, max], both ends included (either order of the ends works).
   float Range(float min, float max);
   // Raw 32 random bits.
   uint32_t NextU32();

@@ -1,6 +1,7 @@
 #include "engine/scene/Scene.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "engine/scene/CloneMap.h"
 #include "engine/scene/Engine.h"
@@ -10,29 +11,35 @@ namespace eng {
 Scene::Scene(Engine& engine) : engine_(&engine), routines_(engine.time()) {}
 
 Scene::~Scene() {
-  // Children go with their roots; destroy roots last-made first so nothing outlives its parent.
-  for (auto it = objects_.rbegin(); it != objects_.rend(); ++it)
-    if (*it) (*it)->transform().DetachFromParent();
+  // Unlink everything first so that no object outlives its parent's bookkeeping, whatever the order.
+  for (auto& o : objects_)
+    if (o) o->transform().DetachFromParent();
   behaviours_.clear();
   objects_.clear();
+  FreeBuried();
+}
+
+GameObject* Scene::AddObject(std::string name, bool isTemplate) {
+  objects_.push_back(std::make_unique<GameObject>(*this, std::move(name), isTemplate));
+  GameObject* object = objects_.back().get();
+  object->sceneSlot_ = objects_.size() - 1;
+  return object;
 }
 
 GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
-  objects_.push_back(std::make_unique<GameObject>(*this, std::move(name), false));
-  GameObject* object = objects_.back().get();
+  GameObject* object = AddObject(std::move(name), false);
   if (parent) {
-    object->transform().SetParent(&parent->transform(), false);
     if (parent->isTemplate()) {
       object->isTemplate_ = true;
       object->activeInHierarchy_ = false;
     }
+    object->transform().SetParent(&parent->transform(), false);
   }
   return object;
 }
 
 GameObject* Scene::CreateTemplate(std::string name, GameObject* parent) {
-  objects_.push_back(std::make_unique<GameObject>(*this, std::move(name), true));
-  GameObject* object = objects_.back().get();
+  GameObject* object = AddObject(std::move(name), true);
   if (parent) object->transform().SetParent(&parent->transform(), false);
   return object;
 }
@@ -41,10 +48,11 @@ void Scene::BeginLoad() { loading_ = true; }
 
 void Scene::EndLoad() {
   loading_ = false;
-  // Creation steps in the order the builder added the components; new ones made meanwhile join the list.
+  // Creation steps in the order the builder added the components. Ids, not pointers: a step may destroy
+  // components further down the list.
   for (size_t i = 0; i < pendingAwake_.size(); ++i) {
-    Component* c = pendingAwake_[i];
-    if (c && !c->awoken_ && c->owner_->activeInHierarchy() && !c->destroyPending_) Awaken(*c);
+    auto* c = static_cast<Component*>(Object::Resolve(pendingAwake_[i]));
+    if (c && !c->awoken_ && !c->destroyPending_ && c->owner_->activeInHierarchy()) Awaken(*c);
   }
   pendingAwake_.clear();
 }
@@ -53,17 +61,21 @@ void Scene::Register(Component& c) {
   c.sceneIndex_ = static_cast<int>(behaviours_.size());
   c.bornFrame_ = engine_->time().frameCount();
   behaviours_.push_back(&c);
-  if (loading_ && !c.owner_->isTemplate()) pendingAwake_.push_back(&c);
+  if (loading_ && !c.owner_->isTemplate()) pendingAwake_.push_back(c.Id());
 }
 
 void Scene::Awaken(Component& c) {
   c.awoken_ = true;
-  c.Awake();
+  {
+    const Callout busy(*this);
+    c.Awake();
+  }
   if (c.enabled_ && !c.live_ && !c.destroyPending_ && c.owner_->activeInHierarchy()) SetLive(c, true);
 }
 
 void Scene::SetLive(Component& c, bool live) {
   c.live_ = live;
+  const Callout busy(*this);
   if (live)
     c.OnEnable();
   else
@@ -71,17 +83,20 @@ void Scene::SetLive(Component& c, bool live) {
 }
 
 void Scene::OnActiveChanged(GameObject& object) {
-  if (loading_) return;
   const bool active = object.activeInHierarchy();
-  // Index loop: a step may add components to this object.
-  for (size_t i = 0; i < object.components_.size(); ++i) {
+  // Index loop: a step may add components to this object. A step that switches the object again has
+  // already brought every component to the new state; stop there.
+  for (size_t i = 0; i < object.components_.size() && object.activeInHierarchy() == active; ++i) {
     Component& c = *object.components_[i];
     if (c.destroyPending_) continue;
     if (active) {
-      if (!c.awoken_)
+      if (c.awoken_) {
+        if (c.enabled_ && !c.live_) SetLive(c, true);
+      } else if (loading_) {
+        pendingAwake_.push_back(c.Id());  // wakes at EndLoad, in turn
+      } else {
         Awaken(c);
-      else if (c.enabled_ && !c.live_)
-        SetLive(c, true);
+      }
     } else if (c.live_) {
       SetLive(c, false);
     }
@@ -121,8 +136,7 @@ GameObject* Scene::CloneImpl(const GameObject& original, GameObject* parent, con
 
 GameObject* Scene::CloneRecursive(const GameObject& original, GameObject* parent, CloneMap& map,
                                   std::vector<GameObject*>& made) {
-  objects_.push_back(std::make_unique<GameObject>(*this, original.name(), true));
-  GameObject* copy = objects_.back().get();
+  GameObject* copy = AddObject(original.name(), true);
   made.push_back(copy);
   map.Add(original, *copy);
   copy->layer_ = original.layer_;
@@ -147,75 +161,129 @@ GameObject* Scene::CloneRecursive(const GameObject& original, GameObject* parent
 void Scene::Destroy(GameObject* object) {
   if (!object || object->destroyPending_) return;
   object->destroyPending_ = true;
-  destroyQueue_.push_back(object);
+  destroyQueue_.push_back(object->Id());
 }
 
 void Scene::Destroy(Component* component) {
   if (!component || component->destroyPending_) return;
-  componentDestroyQueue_.push_back(component);
   component->destroyPending_ = true;
+  componentDestroyQueue_.push_back(component->Id());
 }
 
 void Scene::DestroyImmediate(GameObject* object) {
   if (!object) return;
   DestroyNow(*object);
+  FreeBuried();
 }
 
 void Scene::DestroyImmediate(Component* component) {
-  if (!component) return;
+  if (!component || component->retired_) return;
   GameObject& owner = *component->owner_;
-  if (component->live_) SetLive(*component, false);
-  if (component->awoken_) component->OnDestroy();
-  routines_.StopAllOf(component->Id());
-  if (component->sceneIndex_ >= 0) behaviours_[static_cast<size_t>(component->sceneIndex_)] = nullptr;
-  behavioursDirty_ = true;
-  auto& list = owner.components_;
-  list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == component; }),
-             list.end());
+  Retire(*component);
+  // When the owner went meanwhile (or is going), its burial takes the component along.
+  if (!owner.retired_) {
+    auto& list = owner.components_;
+    const auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == component; });
+    if (it != list.end()) {
+      component->ReleaseId();
+      buriedComponents_.push_back(std::move(*it));
+      list.erase(it);
+    }
+  }
+  FreeBuried();
+}
+
+void Scene::Retire(Component& c) {
+  if (c.retired_) return;
+  c.retired_ = true;
+  c.destroyPending_ = true;
+  if (c.sceneIndex_ >= 0) {
+    behaviours_[static_cast<size_t>(c.sceneIndex_)] = nullptr;
+    c.sceneIndex_ = -1;
+    behavioursDirty_ = true;
+  }
+  if (c.live_) SetLive(c, false);
+  if (c.awoken_) {
+    const Callout busy(*this);
+    c.OnDestroy();
+  }
+  // After the steps, so that a routine started by them ends too.
+  routines_.StopAllOf(c.Id());
 }
 
 void Scene::DestroyNow(GameObject& object) {
-  const ObjectId id = object.Id();
-  for (auto& c : object.components_) {
-    if (c->live_) SetLive(*c, false);
-    if (c->awoken_) c->OnDestroy();
-    routines_.StopAllOf(c->Id());
+  if (object.retired_) return;  // already going, further up the stack
+  object.retired_ = true;
+  object.destroyPending_ = true;
+  // Index loop: a destroy step may add components.
+  for (size_t i = 0; i < object.components_.size(); ++i) Retire(*object.components_[i]);
+  // A step may add children too; take whatever is there.
+  while (Transform* child = object.transform().GetChild(0)) {
+    GameObject& c = child->gameObject();
+    if (c.retired_)
+      c.transform().DetachFromParent();  // its own destroy call, further up the stack, buries it
+    else
+      DestroyNow(c);
   }
-  if (!Object::Resolve(id)) return;  // a destroy step took it already
-  while (object.transform().childCount() > 0) DestroyNow(object.transform().GetChild(0)->gameObject());
   object.transform().DetachFromParent();
-  for (auto& c : object.components_)
-    if (c->sceneIndex_ >= 0) behaviours_[static_cast<size_t>(c->sceneIndex_)] = nullptr;
-  behavioursDirty_ = true;
-  for (auto& slot : objects_)
-    if (slot.get() == &object) {
-      slot.reset();
-      ++objectsDead_;
-      break;
+  Bury(object);
+}
+
+void Scene::Bury(GameObject& object) {
+  for (auto& c : object.components_) {
+    // One added by a destroy step after its object's components were retired gets no steps, but it
+    // must not stay in the walk either.
+    if (!c->retired_) {
+      c->retired_ = true;
+      if (c->sceneIndex_ >= 0) {
+        behaviours_[static_cast<size_t>(c->sceneIndex_)] = nullptr;
+        c->sceneIndex_ = -1;
+        behavioursDirty_ = true;
+      }
+      routines_.StopAllOf(c->Id());
     }
+    c->ReleaseId();
+  }
+  object.ReleaseId();
+  std::unique_ptr<GameObject>& slot = objects_[object.sceneSlot_];
+  assert(slot.get() == &object);
+  buriedObjects_.push_back(std::move(slot));
+  ++objectsDead_;
+}
+
+void Scene::FreeBuried() {
+  if (calloutDepth_ > 0) return;
+  // Destructors may destroy more; what they bury joins these lists and goes in this same pass.
+  const Callout busy(*this);
+  while (!buriedComponents_.empty() || !buriedObjects_.empty()) {
+    if (!buriedComponents_.empty()) {
+      std::unique_ptr<Component> c = std::move(buriedComponents_.back());
+      buriedComponents_.pop_back();
+      c.reset();
+    } else {
+      std::unique_ptr<GameObject> o = std::move(buriedObjects_.back());
+      buriedObjects_.pop_back();
+      o.reset();
+    }
+  }
 }
 
 void Scene::FlushDestroyed() {
   // Destroy steps may queue more; keep going until the queues are empty.
   while (!componentDestroyQueue_.empty() || !destroyQueue_.empty()) {
-    std::vector<Component*> components;
-    components.swap(componentDestroyQueue_);
-    std::vector<ObjectId> ids;
-    for (Component* c : components) ids.push_back(c->Id());
-    for (const ObjectId& cid : ids)
-      if (auto* c = static_cast<Component*>(Object::Resolve(cid))) DestroyImmediate(c);
-    scratchObjects_.clear();
-    scratchObjects_.swap(destroyQueue_);
-    std::vector<ObjectId> objectIds;
-    for (GameObject* o : scratchObjects_) objectIds.push_back(o->Id());
-    for (const ObjectId& oid : objectIds)
-      if (auto* o = static_cast<GameObject*>(Object::Resolve(oid))) DestroyNow(*o);
+    flushing_.clear();
+    flushing_.swap(componentDestroyQueue_);
+    for (const ObjectId id : flushing_)
+      if (auto* c = static_cast<Component*>(Object::Resolve(id))) DestroyImmediate(c);
+    flushing_.clear();
+    flushing_.swap(destroyQueue_);
+    for (const ObjectId id : flushing_)
+      if (auto* o = static_cast<GameObject*>(Object::Resolve(id))) DestroyNow(*o);
   }
+  flushing_.clear();
+  FreeBuried();
   if (behavioursDirty_) CompactBehaviours();
-  if (objectsDead_ > 0) {
-    objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
-    objectsDead_ = 0;
-  }
+  if (objectsDead_ > 0) CompactObjects();
 }
 
 void Scene::CompactBehaviours() {
@@ -227,6 +295,18 @@ void Scene::CompactBehaviours() {
     }
   behaviours_.resize(out);
   behavioursDirty_ = false;
+}
+
+void Scene::CompactObjects() {
+  size_t out = 0;
+  for (size_t i = 0; i < objects_.size(); ++i)
+    if (objects_[i]) {
+      objects_[i]->sceneSlot_ = out;
+      if (out != i) objects_[out] = std::move(objects_[i]);
+      ++out;
+    }
+  objects_.resize(out);
+  objectsDead_ = 0;
 }
 
 GameObject* Scene::Find(std::string_view path) const {

@@ -41,7 +41,8 @@ class Scene {
   // Destroyed at the end of this frame.
   void Destroy(GameObject* object);
   void Destroy(Component* component);
-  // Destroyed now, with children and components.
+  // Destroyed now, with children and components: destroy steps run and handles read null before this
+  // returns. The memory is freed once no step is running, so a step may destroy its own object.
   void DestroyImmediate(GameObject* object);
   void DestroyImmediate(Component* component);
 
@@ -79,28 +80,52 @@ class Scene {
   void FlushDestroyed();
 
  private:
-  friend class GameObject;
   friend class Component;
+  friend class Engine;
+  friend class GameObject;
+
+  // Held while the scene calls out to game code or backends. Memory of objects destroyed meanwhile is
+  // kept until no call-out is running, so code still on the stack never touches freed memory.
+  class Callout {
+   public:
+    explicit Callout(Scene& scene) : scene_(scene) { ++scene_.calloutDepth_; }
+    ~Callout() { --scene_.calloutDepth_; }
+    Callout(const Callout&) = delete;
+    Callout& operator=(const Callout&) = delete;
+
+   private:
+    Scene& scene_;
+  };
+
   void Register(Component& component);
   void Awaken(Component& component);
   void SetLive(Component& component, bool live);
-  void WakeHierarchy(GameObject& object);
   void OnActiveChanged(GameObject& object);
+  GameObject* AddObject(std::string name, bool isTemplate);
   GameObject* CloneImpl(const GameObject& original, GameObject* parent, const Vec3* position,
                         const Vec3* eulerDegrees);
   GameObject* CloneRecursive(const GameObject& original, GameObject* parent, CloneMap& map,
                              std::vector<GameObject*>& made);
+  // Runs the destroy steps of a component and ends its routines; it stays in memory.
+  void Retire(Component& component);
   void DestroyNow(GameObject& object);
+  // Takes a destroyed object out of the scene: handles read null, the memory waits in the burial list.
+  void Bury(GameObject& object);
+  void FreeBuried();
   void CompactBehaviours();
+  void CompactObjects();
 
   Engine* engine_;
   RoutineScheduler routines_;
-  std::vector<std::unique_ptr<GameObject>> objects_;  // live and template, creation order
+  std::vector<std::unique_ptr<GameObject>> objects_;  // live and template, creation order; null where destroyed
   std::vector<Component*> behaviours_;                // creation order; null where destroyed
-  std::vector<Component*> pendingAwake_;              // while loading
-  std::vector<GameObject*> destroyQueue_;
-  std::vector<Component*> componentDestroyQueue_;
-  std::vector<GameObject*> scratchObjects_;
+  std::vector<ObjectId> pendingAwake_;                // components waiting for EndLoad
+  std::vector<ObjectId> destroyQueue_;                // objects, by id: they may go sooner
+  std::vector<ObjectId> componentDestroyQueue_;
+  std::vector<ObjectId> flushing_;                    // the batch FlushDestroyed is working on
+  std::vector<std::unique_ptr<GameObject>> buriedObjects_;
+  std::vector<std::unique_ptr<Component>> buriedComponents_;
+  int calloutDepth_ = 0;
   bool loading_ = false;
   bool behavioursDirty_ = false;
   size_t objectsDead_ = 0;

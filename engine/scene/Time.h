@@ -17,9 +17,13 @@ class Time {
   float unscaledDeltaTime() const { return unscaledDelta_; }
   // Length of one physics step in game seconds. Usually 0.02.
   float fixedDeltaTime() const { return fixedDelta_; }
-  void setFixedDeltaTime(float dt) { fixedDelta_ = dt > 0.0f ? dt : fixedDelta_; }
+  // Ignored unless positive and finite.
+  void setFixedDeltaTime(float dt) { fixedDelta_ = dt > 0.0f && dt < 1.0e30f ? dt : fixedDelta_; }
   float timeScale() const { return timeScale_; }
-  void setTimeScale(float scale) { timeScale_ = scale < 0.0f ? 0.0f : scale; }
+  // 0 freezes game time; clamped to [0, 100], and anything that is not a number counts as 0.
+  void setTimeScale(float scale) {
+    timeScale_ = scale >= 0.0f ? (scale < kMaxTimeScale ? scale : kMaxTimeScale) : 0.0f;
+  }
   // Frames per second the host aims for; 0 or less means as fast as possible.
   int targetFrameRate() const { return targetFrameRate_; }
   void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
@@ -27,11 +31,13 @@ class Time {
   int64_t frameCount() const { return frame_; }
   // Longest real frame the clock accepts, in seconds; longer frames are clamped.
   static constexpr float kMaxDelta = 1.0f / 3.0f;
+  static constexpr float kMaxTimeScale = 100.0f;
 
-  // Engine only: starts frame number `frame` that lasted `realDelta` seconds.
+  // Engine only: starts frame number `frame` that lasted `realDelta` seconds. A negative or broken
+  // (NaN) duration counts as 0 so that one bad clock reading cannot poison game time.
   void Advance(int64_t frame, float realDelta) {
     frame_ = frame;
-    const float real = realDelta < 0.0f ? 0.0f : (realDelta > kMaxDelta ? kMaxDelta : realDelta);
+    const float real = realDelta > 0.0f ? (realDelta < kMaxDelta ? realDelta : kMaxDelta) : 0.0f;
     unscaledDelta_ = real;
     unscaledTime_ += real;
     delta_ = real * timeScale_;

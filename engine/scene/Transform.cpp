@@ -34,23 +34,21 @@ glm::quat AxisQuat(float degrees, int axis) {
   return q;
 }
 
-glm::mat4 LocalMatrix(const Vec3& p, const Vec3& euler, const Vec3& s) {
-  glm::mat4 m = glm::mat4_cast(Transform::QuatFromEuler(euler));
-  m[0] *= s.x;
-  m[1] *= s.y;
-  m[2] *= s.z;
-  m[3] = glm::vec4(p, 1.0f);
-  return m;
+// Rotation z, then x, then y, built from the angles' own sines and cosines: a quarter turn gives
+// exact zeros and ones (a quaternion would go through sin 45 and leave rounding dust).
+glm::mat3 RotationMatrix(const Vec3& degrees) {
+  float sx, cx, sy, cy, sz, cz;
+  SinCosDegrees(degrees.x, sx, cx);
+  SinCosDegrees(degrees.y, sy, cy);
+  SinCosDegrees(degrees.z, sz, cz);
+  // Columns of Ry * Rx * Rz.
+  return glm::mat3(Vec3(cy * cz + sy * sx * sz, cx * sz, -sy * cz + cy * sx * sz),
+                   Vec3(-cy * sz + sy * sx * cz, cx * cz, sy * sz + cy * sx * cz),
+                   Vec3(sy * cx, -sx, cy * cx));
 }
 
-}  // namespace
-
-glm::quat Transform::QuatFromEuler(const Vec3& d) {
-  return AxisQuat(d.y, 1) * AxisQuat(d.x, 0) * AxisQuat(d.z, 2);
-}
-
-Vec3 Transform::EulerFromQuat(const glm::quat& q) {
-  const glm::mat3 m = glm::mat3_cast(q);
+// Euler degrees (z, then x, then y) of a rotation matrix; x in [-90, 90], y and z in (-180, 180].
+Vec3 EulerFromMatrix(const glm::mat3& m) {
   const float sx = glm::clamp(-m[2][1], -1.0f, 1.0f);
   const float x = std::asin(sx);
   float y, z;
@@ -64,6 +62,36 @@ Vec3 Transform::EulerFromQuat(const glm::quat& q) {
   return glm::degrees(Vec3(x, y, z));
 }
 
+// 1 / s, with 0 for a flattened axis so that points on it map to 0 rather than to infinity.
+float SafeInverse(float s) { return s != 0.0f ? 1.0f / s : 0.0f; }
+
+glm::mat4 LocalMatrix(const Vec3& p, const Vec3& euler, const Vec3& s) {
+  const glm::mat3 r = RotationMatrix(euler);
+  glm::mat4 m(1.0f);
+  m[0] = glm::vec4(r[0] * s.x, 0.0f);
+  m[1] = glm::vec4(r[1] * s.y, 0.0f);
+  m[2] = glm::vec4(r[2] * s.z, 0.0f);
+  m[3] = glm::vec4(p, 1.0f);
+  return m;
+}
+
+}  // namespace
+
+glm::quat Transform::QuatFromEuler(const Vec3& d) {
+  return AxisQuat(d.y, 1) * AxisQuat(d.x, 0) * AxisQuat(d.z, 2);
+}
+
+Vec3 Transform::EulerFromQuat(const glm::quat& q) { return EulerFromMatrix(glm::mat3_cast(q)); }
+
+glm::mat3 Transform::WorldRotationMatrix() const {
+  const glm::mat3 local = RotationMatrix(localEuler_);
+  return parent_ ? parent_->WorldRotationMatrix() * local : local;
+}
+
+void Transform::SetWorldRotationMatrix(const glm::mat3& world) {
+  localEuler_ = EulerFromMatrix(parent_ ? glm::transpose(parent_->WorldRotationMatrix()) * world : world);
+}
+
 bool Transform::ChainIsZOnly() const {
   for (const Transform* t = this; t; t = t->parent_)
     if (!t->IsZOnly()) return false;
@@ -75,10 +103,7 @@ glm::mat4 Transform::localToWorldMatrix() const {
   return parent_ ? parent_->localToWorldMatrix() * local : local;
 }
 
-Vec3 Transform::position() const {
-  if (!parent_) return localPosition_;
-  return Vec3(parent_->localToWorldMatrix() * glm::vec4(localPosition_, 1.0f));
-}
+Vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
 
 void Transform::setPosition(const Vec3& world) {
   localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
@@ -90,7 +115,7 @@ Vec3 Transform::eulerAngles() const {
     for (const Transform* t = this; t; t = t->parent_) z += t->localEuler_.z;
     return {0.0f, 0.0f, z};
   }
-  return EulerFromQuat(rotation());
+  return EulerFromMatrix(WorldRotationMatrix());
 }
 
 void Transform::setEulerAngles(const Vec3& world) {
@@ -98,7 +123,7 @@ void Transform::setEulerAngles(const Vec3& world) {
     localEuler_ = {0.0f, 0.0f, world.z - (parent_ ? parent_->eulerAngles().z : 0.0f)};
     return;
   }
-  setRotation(QuatFromEuler(world));
+  SetWorldRotationMatrix(RotationMatrix(world));
 }
 
 glm::quat Transform::rotation() const {
@@ -107,19 +132,24 @@ glm::quat Transform::rotation() const {
 }
 
 void Transform::setRotation(const glm::quat& world) {
-  localEuler_ = EulerFromQuat(parent_ ? glm::inverse(parent_->rotation()) * world : world);
+  SetWorldRotationMatrix(glm::mat3_cast(world));
 }
 
 Vec3 Transform::lossyScale() const {
   return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
 }
 
+// Both walk the chain one level at a time instead of multiplying (or inverting) 4x4 matrices: fewer
+// roundings, and none at all for quarter turns and whole numbers.
 Vec3 Transform::TransformPoint(const Vec3& local) const {
-  return Vec3(localToWorldMatrix() * glm::vec4(local, 1.0f));
+  const Vec3 inParent = localPosition_ + RotationMatrix(localEuler_) * (localScale_ * local);
+  return parent_ ? parent_->TransformPoint(inParent) : inParent;
 }
 
 Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
-  return Vec3(glm::inverse(localToWorldMatrix()) * glm::vec4(world, 1.0f));
+  const Vec3 inParent = parent_ ? parent_->InverseTransformPoint(world) : world;
+  const Vec3 unrotated = glm::transpose(RotationMatrix(localEuler_)) * (inParent - localPosition_);
+  return unrotated * Vec3(SafeInverse(localScale_.x), SafeInverse(localScale_.y), SafeInverse(localScale_.z));
 }
 
 Vec3 Transform::InverseTransformDirection(const Vec3& worldDirection) const {
@@ -128,7 +158,8 @@ Vec3 Transform::InverseTransformDirection(const Vec3& worldDirection) const {
     SinCosDegrees(-eulerAngles().z, s, c);
     return {worldDirection.x * c - worldDirection.y * s, worldDirection.x * s + worldDirection.y * c, worldDirection.z};
   }
-  return glm::inverse(rotation()) * worldDirection;
+  const Vec3 inParent = parent_ ? parent_->InverseTransformDirection(worldDirection) : worldDirection;
+  return glm::transpose(RotationMatrix(localEuler_)) * inParent;
 }
 
 Transform* Transform::GetChild(int index) const {
@@ -156,7 +187,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   const Vec3 worldPos = position();
   const Vec3 worldEuler = eulerAngles();
   const bool zOnly = ChainIsZOnly();
-  const glm::quat worldRot = rotation();
+  const glm::mat3 worldRot = WorldRotationMatrix();
   const Vec3 worldScale = lossyScale();
   DetachFromParent();
   parent_ = parent;
@@ -166,7 +197,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (zOnly)
       setEulerAngles(worldEuler);
     else
-      setRotation(worldRot);
+      SetWorldRotationMatrix(worldRot);
     const Vec3 parentScale = parent_ ? parent_->lossyScale() : Vec3(1.0f);
     localScale_ = {parentScale.x != 0.0f ? worldScale.x / parentScale.x : worldScale.x,
                    parentScale.y != 0.0f ? worldScale.y / parentScale.y : worldScale.y,

@@ -61,6 +61,8 @@ class Transform {
   friend class Scene;
   bool IsZOnly() const { return localEuler_.x == 0.0f && localEuler_.y == 0.0f; }
   bool ChainIsZOnly() const;
+  glm::mat3 WorldRotationMatrix() const;
+  void SetWorldRotationMatrix(const glm::mat3& world);
   void DetachFromParent();
 
   GameObject* owner_;

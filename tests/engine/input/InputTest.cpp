@@ -1,0 +1,84 @@
+// [Input] Went-down flags last one frame; held keys and buttons do not go down again.
+#include "engine/input/Input.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using eng::Input;
+using eng::Key;
+
+TEST(Input, KeyWentDownOnlyInTheFrameItWentDown) {
+  Input input;
+  input.BeginFrame();
+  input.PressKey(Key::Space);
+  EXPECT_TRUE(input.GetKeyDown(Key::Space));
+  EXPECT_TRUE(input.GetKey(Key::Space));
+  EXPECT_FALSE(input.GetKeyDown(Key::Escape));
+
+  input.BeginFrame();
+  EXPECT_FALSE(input.GetKeyDown(Key::Space));
+  EXPECT_TRUE(input.GetKey(Key::Space));
+  input.PressKey(Key::Space);  // the host's key repeat while held
+  EXPECT_FALSE(input.GetKeyDown(Key::Space));
+
+  input.BeginFrame();
+  input.ReleaseKey(Key::Space);
+  EXPECT_FALSE(input.GetKey(Key::Space));
+  input.BeginFrame();
+  input.PressKey(Key::Space);
+  EXPECT_TRUE(input.GetKeyDown(Key::Space));
+}
+
+TEST(Input, KeyPressedAndReleasedInOneFrameStillWentDown) {
+  Input input;
+  input.BeginFrame();
+  input.PressKey(Key::P);
+  input.ReleaseKey(Key::P);
+  EXPECT_TRUE(input.GetKeyDown(Key::P));
+  EXPECT_FALSE(input.GetKey(Key::P));
+  input.BeginFrame();
+  EXPECT_FALSE(input.GetKeyDown(Key::P));
+}
+
+TEST(Input, KeysAreIndependentAndAnOutOfRangeKeyIsIgnored) {
+  Input input;
+  input.BeginFrame();
+  input.PressKey(Key::Escape);
+  input.PressKey(Key::F11);
+  EXPECT_TRUE(input.GetKeyDown(Key::Escape));
+  EXPECT_TRUE(input.GetKeyDown(Key::F11));
+  EXPECT_FALSE(input.GetKey(Key::Space));
+  input.PressKey(Key::Count);
+  input.ReleaseKey(Key::Count);
+  EXPECT_FALSE(input.GetKeyDown(Key::Count));
+  EXPECT_FALSE(input.GetKey(Key::Count));
+  EXPECT_TRUE(input.GetKey(Key::F11));
+}
+
+TEST(Input, PointerFlagsLastOneFrameAndThePositionStays) {
+  Input input;
+  input.BeginFrame();
+  input.PointerDown({270.0f, 480.0f});
+  EXPECT_TRUE(input.PointerWentDown());
+  EXPECT_TRUE(input.PointerHeld());
+  EXPECT_FALSE(input.PointerWentUp());
+  EXPECT_EQ(input.PointerPosition(), eng::Vec2(270.0f, 480.0f));
+
+  input.BeginFrame();
+  EXPECT_FALSE(input.PointerWentDown());
+  EXPECT_TRUE(input.PointerHeld());
+  input.PointerMove({300.0f, 500.0f});
+  EXPECT_EQ(input.PointerPosition(), eng::Vec2(300.0f, 500.0f));
+  EXPECT_FALSE(input.PointerWentDown());
+
+  input.BeginFrame();
+  input.PointerUp({310.0f, 505.0f});
+  EXPECT_TRUE(input.PointerWentUp());
+  EXPECT_FALSE(input.PointerHeld());
+  input.BeginFrame();
+  EXPECT_FALSE(input.PointerWentUp());
+  EXPECT_EQ(input.PointerPosition(), eng::Vec2(310.0f, 505.0f));
+}
+
+}  // namespace
