@@ -82,8 +82,8 @@ TEST(ContentLoader, DamagedPalettesWarnAndKeepAtLeastOnePalette) {
     Loader l;
     const auto palettes = l.loader.ParsePalettes(c.json, "palettes.json");
     EXPECT_GE(Warnings(l.log, "palettes.json"), 1) << c.what;
-    if (c.palettes) EXPECT_EQ(palettes.size(), c.palettes) << c.what;
-    else EXPECT_EQ(palettes.size(), ContentLoader::DefaultPalettes().size()) << c.what;
+    const size_t expected = c.palettes ? c.palettes : ContentLoader::DefaultPalettes().size();
+    EXPECT_EQ(palettes.size(), expected) << c.what;
     for (const auto& p : palettes) {
       EXPECT_GE(p.gradient.size(), 2u) << c.what;
       EXPECT_GE(p.player.size(), 1u) << c.what;

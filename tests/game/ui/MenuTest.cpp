@@ -155,7 +155,9 @@ TEST(Menu, RateAnswersStoreTheCounterAndRateOpensTheStorePage) {
     EXPECT_EQ(Globals::rateCounter, c.counter);
     const auto& uris = round.engine().device().openedUris();
     EXPECT_EQ(uris.size(), c.opensStore ? 1u : 0u);
-    if (c.opensStore && !uris.empty()) EXPECT_EQ(uris.back(), game::GameSettings::current.storeUrl);
+    if (c.opensStore && !uris.empty()) {
+      EXPECT_EQ(uris.back(), game::GameSettings::current.storeUrl);
+    }
   }
 }
 
