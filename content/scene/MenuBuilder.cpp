@@ -61,7 +61,8 @@ void BuildMainScreen(SceneContext& c, eng::GameObject& canvas, game::GameMenu& m
   // A round starts from the menu only; the reset routine shows this screen again.
   const Ref<game::GameController> gc = &rounds;
   const Ref<game::GameMenu> gm = &menu;
-  eng::GameObject* play = ui::Rect(s, "btn_play", screen, ui::kCentre, {0.0f, 0.0f}, {600.0f, 600.0f});
+  // Above the block, which waits in the lower half of the view.
+  eng::GameObject* play = ui::Rect(s, "btn_play", screen, ui::kCentre, {0.0f, 480.0f}, {560.0f, 560.0f});
   ui::AddImage(*play, nullptr, eng::Color(1.0f, 1.0f, 1.0f, 0.0f));
   ui::AddButton(*play, [gc, gm] {
     if (!gc || !gm || game::Globals::gameState != game::State::menu) return;
@@ -74,7 +75,7 @@ void BuildMainScreen(SceneContext& c, eng::GameObject& canvas, game::GameMenu& m
   press->image = ui::AddImage(*icon, c.assets.Texture("sprite_play.png"), eng::Color(1.0f, 1.0f, 1.0f, 0.85f));
   menu.btn_play = play;
 
-  eng::GameObject* hint = ui::Rect(s, "PlayLabel", screen, ui::kCentre, {0.0f, -380.0f}, {1000.0f, 100.0f});
+  eng::GameObject* hint = ui::Rect(s, "PlayLabel", screen, ui::kCentre, {0.0f, 150.0f}, {1000.0f, 100.0f});
   ui::AddText(*hint, c.Text("play", "TAP TO PLAY"), 64.0f);
 
   eng::GameObject* levels = IconButton(c, "btn_levels", screen, ui::kBottom, {0.0f, 220.0f}, "sprite_themes.png", [gm] {
@@ -93,7 +94,7 @@ void BuildMainScreen(SceneContext& c, eng::GameObject& canvas, game::GameMenu& m
                                  [gm] { if (gm) gm->MuteSound(false); });
   menu.btn_soundOff->SetActive(false);
 
-  eng::GameObject* record = ui::Rect(s, "lab_newRecord", screen, ui::kTop, {0.0f, -700.0f}, {800.0f, 90.0f});
+  eng::GameObject* record = ui::Rect(s, "lab_newRecord", screen, ui::kTop, {0.0f, -160.0f}, {800.0f, 90.0f});
   ui::AddText(*record, c.Text("newRecord", "NEW RECORD!"), 64.0f);
   eng::GameObject* value = ui::Rect(s, "txt_newRecordValue", record, ui::kCentre, {0.0f, -100.0f}, {400.0f, 100.0f});
   menu.txt_newRecordValue = ui::AddText(*value, "0", 90.0f);
@@ -127,7 +128,8 @@ void BuildThemeButton(SceneContext& c, eng::GameObject& screen, int id, const Ve
   button->lockOpened = open;
   eng::GameObject* price = ui::Rect(s, "txtPrice", object, ui::kBottom, {-20.0f, 45.0f}, {160.0f, 60.0f});
   button->txtPrice = ui::AddText(*price, std::to_string(theme.price), 44.0f);
-  eng::GameObject* priceIcon = ui::Rect(s, "priceIcon", object, ui::kBottom, {80.0f, 45.0f}, {40.0f, 40.0f});
+  // The icon belongs to the price: it goes with the price label once the theme is open.
+  eng::GameObject* priceIcon = ui::Rect(s, "priceIcon", price, ui::kCentre, {100.0f, 0.0f}, {40.0f, 40.0f});
   button->priceIcon = ui::AddImage(*priceIcon, c.assets.Texture("sprite_icon.png"));
   preview->SetActive(false);
 
@@ -152,7 +154,7 @@ void BuildThemeScreen(SceneContext& c, eng::GameObject& canvas, game::GameMenu& 
   // Two columns of five, theme 0 at the top left.
   for (int id = 0; id < game::GameMenu::kThemeCount; ++id) {
     const float x = (id % 2 == 0) ? -180.0f : 180.0f;
-    const float y = -600.0f - static_cast<float>(id / 2) * 270.0f;
+    const float y = -560.0f - static_cast<float>(id / 2) * 250.0f;
     BuildThemeButton(c, *screen, id, {x, y}, menu, *sound);
   }
 

@@ -167,7 +167,10 @@ TEST(Menu, ThePlayImageGrowsWhilePressedOnItAndEasesBackWhenThePointerLeaves) {
   game::ButtonPlay& press = *Menu().btn_play->GetComponent<game::ButtonPlay>();
   eng::Image& image = *press.image;
   const float restAlpha = image.color.a;
-  const eng::Vec2 centre(540.0f, 960.0f);
+  // On the reference screen canvas units are pixels, as the press tracking takes them.
+  eng::UiSystem& ui = *round.engine().system<eng::UiSystem>();
+  ui.RebuildLayout();
+  const eng::Vec2 centre = ui.ScreenCenterOf(*Menu().btn_play);
   eng::Input& input = round.engine().input();
   input.BeginFrame();
   input.PointerDown(centre);
