@@ -35,7 +35,7 @@ bool WriteJson(const std::string& path, const nlohmann::json& value) {
 
 }  // namespace
 
-int RunGame(const Options& o) {
+int RunGame(const Options& o, std::chrono::steady_clock::time_point startedAt) {
   std::vector<ScriptEvent> events;
   if (!o.scriptPath.empty()) {
     std::string text, error;
@@ -104,6 +104,10 @@ int RunGame(const Options& o) {
     script.Apply(engine, frame);
     if (autoplayer) autoplayer->Apply(engine);
     engine.Frame(dt);
+    if (window && frame == 0) {
+      const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - startedAt).count();
+      engine.log().Info("First frame presented after " + std::to_string(static_cast<int>(ms)) + " ms");
+    }
     if (trace.is_open() && frame % o.traceEvery == 0) trace << DumpState(engine).dump() << "\n";
     RoundResult result;
     if (rounds.Update(result)) {

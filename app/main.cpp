@@ -1,3 +1,4 @@
+#include <chrono>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "app/Runner.h"
 
 int main(int argc, char** argv) {
+  const auto startedAt = std::chrono::steady_clock::now();
   const std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   const auto options = app::ParseOptions(args, error);
@@ -23,5 +25,5 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options->demoScene) return app::RunDemo(*options);
-  return app::RunGame(*options);
+  return app::RunGame(*options, startedAt);
 }
