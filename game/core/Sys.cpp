@@ -53,11 +53,15 @@ bool Sys::PointInTriangle(const eng::Vec2& point, const eng::Vec2& v1, const eng
 }
 
 std::string Sys::NormalizeBigNumber(const std::string& str) {
+  // A blank goes before every original position n - 3i (i from 1 while ceil(n / 3) > i), that is
+  // before each inner character whose distance from the end is a multiple of three.
   const size_t n = str.size();
-  std::string result = str;
-  // Right to left, so each position computed from the original length stays valid.
-  for (size_t i = 1; std::ceil(static_cast<float>(n) / 3.0f) > static_cast<float>(i); ++i)
-    result.insert(n - 3 * i, " ");
+  std::string result;
+  result.reserve(n + n / 3);
+  for (size_t k = 0; k < n; ++k) {
+    if (k > 0 && (n - k) % 3 == 0) result.push_back(' ');
+    result.push_back(str[k]);
+  }
   return result;
 }
 

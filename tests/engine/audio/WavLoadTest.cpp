@@ -22,7 +22,9 @@ void Put32(Bytes& b, uint32_t v) {
   Put16(b, v & 0xFFFF);
   Put16(b, v >> 16);
 }
-void PutId(Bytes& b, const char* id) { b.insert(b.end(), id, id + 4); }
+void PutId(Bytes& b, const char* id) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(id[i]));
+}
 void PutChunk(Bytes& b, const char* id, const Bytes& body) {
   PutId(b, id);
   Put32(b, static_cast<uint32_t>(body.size()));
