@@ -13,35 +13,8 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/Handle.h"
 
-// Every heap allocation of the program goes through these, so a frame's allocations can be counted.
-namespace {
-size_t g_allocations = 0;
+#include "AllocationCounter.h"
 
-void* Allocate(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* AllocateAligned(std::size_t size, std::align_val_t align) {
-  ++g_allocations;
-  const auto a = static_cast<std::size_t>(align);
-  if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, std::align_val_t align) { return AllocateAligned(size, align); }
-void* operator new[](std::size_t size, std::align_val_t align) { return AllocateAligned(size, align); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -153,9 +126,9 @@ void BM_CloneTemplate(benchmark::State& state) {
   made.reserve(256);
   size_t allocations = 0;
   for (auto _ : state) {
-    const size_t before = g_allocations;
+    const size_t before = bench::g_allocations;
     made.push_back(scene.Clone(*root, eng::Vec3(1.0f, 2.0f, 0.0f), eng::Vec3(0.0f, 0.0f, 90.0f)));
-    allocations += g_allocations - before;
+    allocations += bench::g_allocations - before;
     if (made.size() == 256) {
       state.PauseTiming();
       for (eng::GameObject* o : made) scene.DestroyImmediate(o);
@@ -180,10 +153,10 @@ void BM_AllocationsPerSteadyFrame(benchmark::State& state) {
   for (int i = 0; i < 120; ++i) engine->Frame(kDt);  // let every buffer reach its working size
   size_t allocations = 0;
   for (auto _ : state) {
-    const size_t before = g_allocations;
+    const size_t before = bench::g_allocations;
     engine->input().BeginFrame();
     engine->Frame(kDt);
-    allocations += g_allocations - before;
+    allocations += bench::g_allocations - before;
   }
   benchmark::DoNotOptimize(ticks + wakes);
   state.counters["allocs_per_frame"] =

@@ -51,14 +51,17 @@ void BM_PerfectAutoplay1000Landings(benchmark::State& state) {
     while (game::Globals::scoreLevel < 2000 && frameMicros.size() < 200000) {
       const int scoreBefore = game::Globals::scoreLevel;
       const bool jumpingBefore = game::Globals::player && game::Globals::player->jumpFlag;
+      const size_t objectsBefore = session.engine().scene().ObjectCount();
       const size_t allocationsBefore = bench::g_allocations;
       const auto t0 = std::chrono::steady_clock::now();
       Step(session, player);
       const auto t1 = std::chrono::steady_clock::now();
       frameMicros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
       const bool jumpingAfter = game::Globals::player && game::Globals::player->jumpFlag;
-      // A frame between landings: a jump neither starts nor ends, and nothing is scored.
-      if (game::Globals::gameState == 1 && scoreBefore == game::Globals::scoreLevel && jumpingBefore == jumpingAfter) {
+      // A frame between landings: a jump neither starts nor ends, nothing is scored, and no object
+      // is made or destroyed (effects and floating labels come and go after each landing).
+      if (game::Globals::gameState == 1 && scoreBefore == game::Globals::scoreLevel && jumpingBefore == jumpingAfter &&
+          objectsBefore == session.engine().scene().ObjectCount()) {
         ++quietFrames;
         const size_t made = bench::g_allocations - allocationsBefore;
         quietAllocations += made;

@@ -63,9 +63,18 @@ bool ReadNames(const json& record, const char* key, std::vector<std::string>& ou
 }
 
 // Data files may spell a line break as the two characters "\n".
-std::string UnescapeLineBreaks(std::string text) {
-  for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 1)) text.replace(at, 2, "\n");
-  return text;
+std::string UnescapeLineBreaks(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+      out.push_back('\n');
+      ++i;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
 }
 
 std::string ThemeAsset(int id, const char* part) { return "theme" + std::to_string(id) + "_" + part + ".png"; }

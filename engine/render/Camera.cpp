@@ -61,9 +61,7 @@ glm::mat4 Camera::ViewProjection() const {
 }
 
 Camera* Camera::Main(Scene& scene) {
-  for (Camera* c : scene.FindAll<Camera>())
-    if (c->enabled() && c->isMain) return c;
-  return nullptr;
+  return scene.FindFirstWhere<Camera>([](const Camera& c) { return c.enabled() && c.isMain; });
 }
 
 }  // namespace eng

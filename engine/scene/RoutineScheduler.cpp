@@ -112,16 +112,10 @@ void RoutineScheduler::ResumeDue() {
     Step(index);
   }
   if (orderDirty_) {
-    // Keep start order; drop indices whose entry ended (or was reused by a later start).
-    std::vector<uint32_t> kept;
-    kept.reserve(order_.size());
-    std::vector<char> seen(entries_.size(), 0);
-    for (uint32_t index : order_)
-      if (entries_[index].handle && !seen[index]) {
-        seen[index] = 1;
-        kept.push_back(index);
-      }
-    order_.swap(kept);
+    // Keep start order and drop the ended ones, in place: an index is reused only after this
+    // compaction, so each live index stands in order_ once.
+    order_.erase(std::remove_if(order_.begin(), order_.end(), [this](uint32_t index) { return !entries_[index].handle; }),
+                 order_.end());
     free_.insert(free_.end(), released_.begin(), released_.end());
     released_.clear();
     orderDirty_ = false;

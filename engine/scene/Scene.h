@@ -60,9 +60,15 @@ class Scene {
   // First such component, or nullptr.
   template <class T>
   T* FindFirst() const {
+    return FindFirstWhere<T>([](const T&) { return true; });
+  }
+  // First such component for which `accept` holds, or nullptr. Allocates nothing (per-frame use).
+  template <class T, class Predicate>
+  T* FindFirstWhere(Predicate accept) const {
     for (Component* c : behaviours_)
       if (c && c->owner_->activeInHierarchy())
-        if (auto* t = dynamic_cast<T*>(c)) return t;
+        if (auto* t = dynamic_cast<T*>(c))
+          if (accept(*t)) return t;
     return nullptr;
   }
   // Top-level live objects in creation order.
