@@ -51,6 +51,7 @@ nlohmann::json DumpState(eng::Engine& engine) {
   for (const auto& line : engine.log().Lines())
     log.push_back({{"level", eng::Log::LevelName(line.level)}, {"text", line.text}});
   out["log"] = std::move(log);
+  out["logDropped"] = engine.log().droppedLines();
   return out;
 }
 

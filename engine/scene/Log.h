@@ -13,7 +13,9 @@ struct LogLine {
   std::string text;
 };
 
-// The engine log: keeps every line in order (tests and the dump read them) and echoes it to stderr.
+// The engine log: keeps its lines in order (tests and the dump read them) and echoes them to stderr.
+// A game left running for hours must not grow without end, so past kMaxKept lines the oldest
+// half is dropped (and counted).
 class Log {
  public:
   void Info(std::string_view text) { Write(LogLevel::Info, text); }
@@ -21,8 +23,11 @@ class Log {
   void Error(std::string_view text) { Write(LogLevel::Error, text); }
   void Write(LogLevel level, std::string_view text);
 
-  // Every line written so far, oldest first.
+  // The lines kept, oldest first: every line unless more than kMaxKept were written.
   const std::vector<LogLine>& Lines() const { return lines_; }
+  // How many of the oldest lines were dropped to stay within kMaxKept.
+  size_t droppedLines() const { return dropped_; }
+  static constexpr size_t kMaxKept = 20000;
   // True when some line has exactly this text.
   bool Contains(std::string_view text) const;
   // Echo to stderr on (default) or off; lines are kept either way. Benchmarks and tests turn it off.
@@ -32,6 +37,7 @@ class Log {
 
  private:
   std::vector<LogLine> lines_;
+  size_t dropped_ = 0;
   bool echo_ = true;
 };
 
