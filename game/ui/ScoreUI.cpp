@@ -119,7 +119,8 @@ eng::Routine ScoreUI::HideBest() {
 
 void ScoreUI::CreatePlus1Effect(int val) {
   if (!Globals::data) return;
-  const std::string text = "+" + std::to_string(val);
+  std::string text(1, '+');  // appended, not prefixed: GCC 12 misreports "+" + string at -O3
+  text += std::to_string(val);
   eng::Scene& s = scene();
 
   if (Globals::data->plus1effect && labelTotal) {

@@ -146,7 +146,7 @@ TEST(ContentLoader, ThemesAreKeptByIdWithAbsentFilesAsNone) {
   for (int id = 0; id < 10; ++id) {
     const auto& t = themes[static_cast<size_t>(id)];
     EXPECT_EQ(t.price, id * 10);
-    EXPECT_EQ(t.player, "p" + std::to_string(id) + ".png");
+    EXPECT_EQ(t.player, std::string("p") + std::to_string(id) + ".png");
     EXPECT_TRUE(t.bgMask.empty());
     EXPECT_TRUE(t.jump.empty());
     EXPECT_TRUE(t.split.empty());
