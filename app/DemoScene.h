@@ -1,4 +1,6 @@
 #pragma once
+#include <chrono>
+
 #include "app/Options.h"
 #include "engine/scene/Engine.h"
 
@@ -9,6 +11,7 @@ namespace app {
 void BuildDemoScene(eng::Engine& engine);
 
 // Runs the showcase in a window, or headless for a few frames (and a screenshot if asked).
-int RunDemo(const Options& options);
+// A windowed run logs the time from `startedAt` to its first presented frame.
+int RunDemo(const Options& options, std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now());
 
 }  // namespace app

@@ -24,6 +24,6 @@ int main(int argc, char** argv) {
     std::cout << app::VersionText() << "\n";
     return 0;
   }
-  if (options->demoScene) return app::RunDemo(*options);
+  if (options->demoScene) return app::RunDemo(*options, startedAt);
   return app::RunGame(*options, startedAt);
 }
