@@ -12,8 +12,9 @@ class Log;
 
 namespace content {
 
-// Loads each texture and sound of the asset folder once. An empty name means "none" and gives null;
-// a missing or broken file gives the engine's placeholder (with its one warning).
+// Hands out one texture and one sound per file of the asset folder. They read their file on first
+// use, so the themes not on screen cost nothing at start-up. An empty name means "none" and gives
+// null; a missing or broken file gives the engine's placeholder (with its one warning, at first use).
 class AssetCache {
  public:
   AssetCache(const ContentPaths& paths, eng::Log& log) : paths_(paths), log_(log) {}

@@ -30,6 +30,9 @@ Texture::Texture(int width, int height, std::vector<uint8_t> rgba, std::string n
       pixels_(Sized(width_, height_, std::move(rgba))),
       name_(std::move(name)) {}
 
+Texture::Texture(std::string path, Log& log, ReadLater)
+    : width_(1), height_(1), name_(std::move(path)), pendingLog_(&log) {}
+
 Texture::Texture(int width, int height, std::string name, NoPixels)
     : width_(width > 0 ? width : 1), height_(height > 0 ? height : 1), name_(std::move(name)) {}
 
@@ -40,28 +43,45 @@ std::shared_ptr<Texture> Texture::FromPixels(int width, int height, std::vector<
 }
 
 std::shared_ptr<Texture> Texture::LoadPng(const std::string& path, Log& log) {
+  return std::make_shared<Texture>(path, log, ReadLater{});
+}
+
+void Texture::ReadFile() const {
+  Log& log = *pendingLog_;
+  pendingLog_ = nullptr;  // one attempt, so a bad file warns once
   int w = 0, h = 0, channels = 0;
   stbi_set_flip_vertically_on_load_thread(1);  // GL order: bottom row first
-  unsigned char* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
+  unsigned char* data = stbi_load(name_.c_str(), &w, &h, &channels, 4);
   if (!data || w <= 0 || h <= 0) {
-    log.Warning("Texture: cannot load '" + path + "': " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown"));
+    const char* reason = stbi_failure_reason();
+    std::string message = "Texture: cannot load '";
+    message += name_;
+    message += "': ";
+    message += reason ? reason : "unknown";
+    log.Warning(message);
     if (data) stbi_image_free(data);
-    return FromPixels(1, 1, {255, 255, 255, 255}, path);
+    width_ = 1;
+    height_ = 1;
+    pixels_.assign(4, 255);
+    return;
   }
-  std::vector<uint8_t> rgba(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4u);
+  width_ = w;
+  height_ = h;
+  pixels_.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4u);
   stbi_image_free(data);
-  return FromPixels(w, h, std::move(rgba), path);
 }
 
 void Texture::SetPixels(std::vector<uint8_t> rgba) {
+  ReadIfPending();  // the file decides the size the new pixels are fitted to
   pixels_ = Sized(width_, height_, std::move(rgba));
   ++version_;
 }
 
 bool Texture::opaque() const {
   if (opaqueVersion_ != version_) {
-    opaque_ = !pixels_.empty();
-    for (size_t i = 3; i < pixels_.size() && opaque_; i += 4) opaque_ = pixels_[i] == 255;
+    const std::vector<uint8_t>& rgba = pixels();
+    opaque_ = !rgba.empty();
+    for (size_t i = 3; i < rgba.size() && opaque_; i += 4) opaque_ = rgba[i] == 255;
     opaqueVersion_ = version_;
   }
   return opaque_;

@@ -10,23 +10,43 @@ class Log;
 
 // An RGBA8 image with repeat wrapping. Keeps its pixels on the CPU (headless runs and tests read
 // them); the drawing backend uploads it on first use and frees the GPU copy when the texture goes.
+// A texture from LoadPng reads its file only when its size or pixels are first asked for, so
+// themes that are never shown cost neither start-up time nor memory. One game thread: no locking.
 class Texture : public std::enable_shared_from_this<Texture> {
+  struct ReadLater {  // only LoadPng makes textures that read their file late
+    explicit ReadLater() = default;
+  };
+
  public:
   Texture(int width, int height, std::vector<uint8_t> rgba, std::string name);
+  // A texture that reads the PNG at `path` on first use; `log` must outlive that first use.
+  Texture(std::string path, Log& log, ReadLater);
   virtual ~Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
 
   static std::shared_ptr<Texture> FromPixels(int width, int height, std::vector<uint8_t> rgba, std::string name);
-  // Loads a PNG; on failure logs one warning and returns a 1x1 white texture named after the path.
+  // A PNG texture named after the path, read on first use of its size or pixels. A file that
+  // cannot be read then logs one warning and the texture becomes 1x1 white.
   static std::shared_ptr<Texture> LoadPng(const std::string& path, Log& log);
 
-  int width() const { return width_; }
-  int height() const { return height_; }
+  int width() const {
+    ReadIfPending();
+    return width_;
+  }
+  int height() const {
+    ReadIfPending();
+    return height_;
+  }
   const std::string& name() const { return name_; }
   // Row-major RGBA8, bottom row first (GL order). Empty for render textures (their pixels live
   // on the GPU; read them back with RenderTexture::ReadBack).
-  const std::vector<uint8_t>& pixels() const { return pixels_; }
+  const std::vector<uint8_t>& pixels() const {
+    ReadIfPending();
+    return pixels_;
+  }
+  // True while a PNG texture has not read its file yet.
+  bool pending() const { return pendingLog_ != nullptr; }
   // Bumped when the pixels change, so the backend re-uploads.
   uint32_t version() const { return version_; }
   void SetPixels(std::vector<uint8_t> rgba);
@@ -45,10 +65,17 @@ class Texture : public std::enable_shared_from_this<Texture> {
   Texture(int width, int height, std::string name, NoPixels);
 
  private:
-  int width_;
-  int height_;
-  std::vector<uint8_t> pixels_;
+  void ReadIfPending() const {
+    if (pendingLog_) ReadFile();
+  }
+  void ReadFile() const;
+
+  // Mutable: a late read fills them in from const accessors.
+  mutable int width_;
+  mutable int height_;
+  mutable std::vector<uint8_t> pixels_;
   std::string name_;
+  mutable Log* pendingLog_ = nullptr;  // where a late read reports a bad file; null once read
   uint32_t version_ = 1;
   mutable uint32_t opaqueVersion_ = 0;
   mutable bool opaque_ = false;

@@ -183,16 +183,18 @@ TEST_F(WavLoad, BadFilesGiveOneWarningAndShortSilence) {
     const std::string path = Write(std::string(c.name) + ".wav", c.bytes);
     auto clip = eng::AudioClip::LoadWav(path, log_);
     ASSERT_NE(clip, nullptr) << c.name;
+    EXPECT_EQ(Warnings(), before) << c.name;  // the file is read on first use
+    EXPECT_FLOAT_EQ(clip->length(), eng::AudioClip::kSilentLength) << c.name;
     EXPECT_EQ(Warnings(), before + 1) << c.name;
     EXPECT_NE(log_.Lines().back().text.find(path), std::string::npos) << c.name;
-    EXPECT_FLOAT_EQ(clip->length(), eng::AudioClip::kSilentLength) << c.name;
     for (int16_t s : clip->samples()) ASSERT_EQ(s, 0) << c.name;
+    EXPECT_EQ(Warnings(), before + 1) << c.name;
   }
 
   const int before = Warnings();
   auto missing = eng::AudioClip::LoadWav(Write("x.wav", {}) + ".missing", log_);
-  EXPECT_EQ(Warnings(), before + 1);
   EXPECT_FLOAT_EQ(missing->length(), eng::AudioClip::kSilentLength);
+  EXPECT_EQ(Warnings(), before + 1);
 }
 
 TEST(AudioClipPcm, LengthIsFramesOverRateAndBadArgumentsAreTamed) {
