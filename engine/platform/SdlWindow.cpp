@@ -30,10 +30,24 @@ bool IsOffscreenDriver(const char* name) {
   return name && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0);
 }
 
+// Hints that must be in place before SDL video starts.
+void SetWindowHints() {
+  // Touches are read as touches; SDL must not also turn them into mouse clicks (or the reverse).
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
+}
+
+// A probe that found a display keeps video started for the window that follows: starting it
+// again costs a second X connection and input-method set-up (about 50 ms of start-up).
+bool g_probeHoldsVideo = false;
+
 }  // namespace
 
 bool SdlWindow::DisplayAvailable() {
   const bool started = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+  if (!started) SetWindowHints();
   if (!started && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   const char* driver = SDL_GetCurrentVideoDriver();
   bool available = driver != nullptr;
@@ -41,16 +55,17 @@ bool SdlWindow::DisplayAvailable() {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     available = asked && std::strcmp(asked, driver) == 0 && std::strcmp(driver, "offscreen") == 0;
   }
-  if (!started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (!started) {
+    if (available && !g_probeHoldsVideo)
+      g_probeHoldsVideo = true;
+    else
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
   return available;
 }
 
 SdlWindow::SdlWindow(Log& log, const SdlWindowOptions& options) : log_(log) {
-  // Touches are read as touches; SDL must not also turn them into mouse clicks (or the reverse).
-  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
-  SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
+  SetWindowHints();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     log_.Warning(std::string("Window: SDL video did not start: ") + SDL_GetError());
     return;
@@ -86,6 +101,10 @@ SdlWindow::~SdlWindow() {
   if (videoStarted_) {
     SDL_EnableScreenSaver();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+  if (g_probeHoldsVideo) {  // the probe's start of video ends with the window it was kept for
+    g_probeHoldsVideo = false;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 }
 

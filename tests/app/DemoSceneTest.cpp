@@ -122,8 +122,9 @@ TEST_F(DemoSceneImage, MatchesTheReferenceImage) {
   eng::Log log;
   log.SetEcho(false);
   const auto reference = eng::Texture::LoadPng(golden, log);
-  ASSERT_TRUE(log.Lines().empty()) << "missing reference image " << golden;
-  ASSERT_EQ(reference->width(), kWidth);
+  const int referenceWidth = reference->width();  // the file is read here
+  ASSERT_TRUE(log.Lines().empty()) << "missing or unreadable reference image " << golden;
+  ASSERT_EQ(referenceWidth, kWidth);
   ASSERT_EQ(reference->height(), kHeight);
   const auto& a = image_->pixels();
   const auto& b = reference->pixels();
