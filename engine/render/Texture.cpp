@@ -1,5 +1,6 @@
 #include "engine/render/Texture.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "engine/render/GpuReleaseRegistry.h"
@@ -69,10 +70,44 @@ void Texture::ReadFile() const {
   height_ = h;
   pixels_.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4u);
   stbi_image_free(data);
+  fromFile_ = true;
+}
+
+void Texture::ReadAgain() const {
+  released_ = false;
+  int w = 0, h = 0, channels = 0;
+  stbi_set_flip_vertically_on_load_thread(1);
+  unsigned char* data = stbi_load(name_.c_str(), &w, &h, &channels, 4);
+  if (data && w == width_ && h == height_) {
+    pixels_.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4u);
+    stbi_image_free(data);
+    return;
+  }
+  if (data) stbi_image_free(data);
+  // The file went or changed since it was drawn. Its log may be gone by now, so say it on stderr;
+  // white at the known size keeps every reader's sizes right.
+  std::fprintf(stderr, "Texture: cannot read '%s' again; using white\n", name_.c_str());
+  fromFile_ = false;
+  pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4u, 255);
+}
+
+void Texture::ReleaseIfUploaded() {
+  if (!fromFile_ || released_ || pending() || gpuHandle == 0 || gpuVersion != version_) return;
+  opaque();  // worked out while the pixels are here; the draw order asks for it every frame
+  std::vector<uint8_t>().swap(pixels_);
+  released_ = true;
+}
+
+Texture::UploadedVersion& Texture::UploadedVersion::operator=(uint32_t version) {
+  value_ = version;
+  owner_.ReleaseIfUploaded();
+  return *this;
 }
 
 void Texture::SetPixels(std::vector<uint8_t> rgba) {
-  ReadIfPending();  // the file decides the size the new pixels are fitted to
+  if (pendingLog_) ReadFile();  // the file decides the size the new pixels are fitted to
+  released_ = false;            // no need to read the file again: the new pixels replace it
+  fromFile_ = false;
   pixels_ = Sized(width_, height_, std::move(rgba));
   ++version_;
 }

@@ -11,7 +11,9 @@ class Log;
 // An RGBA8 image with repeat wrapping. Keeps its pixels on the CPU (headless runs and tests read
 // them); the drawing backend uploads it on first use and frees the GPU copy when the texture goes.
 // A texture from LoadPng reads its file only when its size or pixels are first asked for, so
-// themes that are never shown cost neither start-up time nor memory. One game thread: no locking.
+// themes that are never shown cost neither start-up time nor memory. Once the backend holds a
+// copy of such a texture's file pixels, the CPU copy is dropped and pixels() reads the file again
+// if asked. One game thread: no locking.
 class Texture : public std::enable_shared_from_this<Texture> {
   struct ReadLater {  // only LoadPng makes textures that read their file late
     explicit ReadLater() = default;
@@ -47,15 +49,32 @@ class Texture : public std::enable_shared_from_this<Texture> {
   }
   // True while a PNG texture has not read its file yet.
   bool pending() const { return pendingLog_ != nullptr; }
+  // True while the CPU copy of a PNG texture's pixels is dropped (the GPU holds them).
+  bool pixelsReleased() const { return released_; }
   // Bumped when the pixels change, so the backend re-uploads.
   uint32_t version() const { return version_; }
   void SetPixels(std::vector<uint8_t> rgba);
   // Every pixel fully opaque (worked out once per version). False without CPU pixels.
   bool opaque() const;
 
+  // The version the backend's copy holds; reads and writes like a plain number. Setting it to the
+  // current version (the backend has just uploaded) lets a PNG texture drop its CPU pixels.
+  class UploadedVersion {
+   public:
+    explicit UploadedVersion(Texture& owner) : owner_(owner) {}
+    UploadedVersion(const UploadedVersion&) = delete;
+    UploadedVersion& operator=(const UploadedVersion&) = delete;
+    UploadedVersion& operator=(uint32_t version);
+    operator uint32_t() const { return value_; }
+
+   private:
+    Texture& owner_;
+    uint32_t value_ = 0;
+  };
+
   // Backend-owned GPU handle (0 when not uploaded); released by the backend's deleter.
   uint32_t gpuHandle = 0;
-  uint32_t gpuVersion = 0;
+  UploadedVersion gpuVersion{*this};
   // Serial of the drawing device (GL context) that owns gpuHandle; a handle of another is stale.
   uint32_t gpuOwner = 0;
 
@@ -67,8 +86,11 @@ class Texture : public std::enable_shared_from_this<Texture> {
  private:
   void ReadIfPending() const {
     if (pendingLog_) ReadFile();
+    if (released_) ReadAgain();
   }
   void ReadFile() const;
+  void ReadAgain() const;
+  void ReleaseIfUploaded();
 
   // Mutable: a late read fills them in from const accessors.
   mutable int width_;
@@ -76,6 +98,8 @@ class Texture : public std::enable_shared_from_this<Texture> {
   mutable std::vector<uint8_t> pixels_;
   std::string name_;
   mutable Log* pendingLog_ = nullptr;  // where a late read reports a bad file; null once read
+  mutable bool fromFile_ = false;      // pixels are exactly the file's, so they can be read again
+  mutable bool released_ = false;      // the CPU copy is dropped until asked for
   uint32_t version_ = 1;
   mutable uint32_t opaqueVersion_ = 0;
   mutable bool opaque_ = false;

@@ -9,19 +9,18 @@ constexpr int kPadding = 1;  // empty pixels between glyphs so filtering never b
 
 int AtlasWidthFor(int pixelSize) { return pixelSize <= 48 ? 512 : (pixelSize <= 128 ? 1024 : 2048); }
 
-void FillClear(std::vector<uint8_t>& rgba, size_t from) {
-  for (size_t i = from; i + 3 < rgba.size(); i += 4) {
-    rgba[i] = rgba[i + 1] = rgba[i + 2] = 255;
-    rgba[i + 3] = 0;
-  }
+// White pixels whose alpha is the coverage, as the texture wants them.
+std::vector<uint8_t> WhiteWithAlpha(const std::vector<uint8_t>& coverage) {
+  std::vector<uint8_t> rgba(coverage.size() * 4u, 255);
+  for (size_t i = 0; i < coverage.size(); ++i) rgba[i * 4u + 3u] = coverage[i];
+  return rgba;
 }
 
 }  // namespace
 
 GlyphAtlas::GlyphAtlas(int pixelSize, std::string name)
     : pixelSize_(pixelSize), name_(std::move(name)), width_(AtlasWidthFor(pixelSize)), height_(128) {
-  pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4u);
-  FillClear(pixels_, 0);
+  coverage_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_));
 }
 
 const AtlasGlyph* GlyphAtlas::Find(uint32_t glyphIndex) const {
@@ -33,9 +32,7 @@ void GlyphAtlas::Grow(int minHeight) {
   int height = height_;
   while (height < minHeight) height *= 2;
   // Rows are stored bottom first and glyphs fill from the bottom: new rows go on top, old ones stay.
-  const size_t oldSize = pixels_.size();
-  pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height) * 4u);
-  FillClear(pixels_, oldSize);
+  coverage_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height));
   height_ = height;
 }
 
@@ -80,8 +77,8 @@ const AtlasGlyph* GlyphAtlas::Get(Font& font, uint32_t glyphIndex) {
       // FreeType rows run top first; the texture's run bottom first.
       const size_t dstRow = static_cast<size_t>(glyph.y + glyph.height - 1 - row);
       const uint8_t* src = scratch_.coverage.data() + static_cast<size_t>(row) * static_cast<size_t>(glyph.width);
-      uint8_t* dst = pixels_.data() + (dstRow * static_cast<size_t>(width_) + static_cast<size_t>(glyph.x)) * 4u;
-      for (int col = 0; col < glyph.width; ++col) dst[static_cast<size_t>(col) * 4u + 3u] = src[col];
+      uint8_t* dst = coverage_.data() + dstRow * static_cast<size_t>(width_) + static_cast<size_t>(glyph.x);
+      std::copy(src, src + glyph.width, dst);
     }
     dirty_ = true;
   } else {
@@ -93,9 +90,9 @@ const AtlasGlyph* GlyphAtlas::Get(Font& font, uint32_t glyphIndex) {
 void GlyphAtlas::Upload() {
   if (!dirty_ && texture_) return;
   if (!texture_ || texture_->width() != width_ || texture_->height() != height_)
-    texture_ = Texture::FromPixels(width_, height_, pixels_, name_);
+    texture_ = Texture::FromPixels(width_, height_, WhiteWithAlpha(coverage_), name_);
   else
-    texture_->SetPixels(pixels_);
+    texture_->SetPixels(WhiteWithAlpha(coverage_));
   dirty_ = false;
 }
 

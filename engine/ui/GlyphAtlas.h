@@ -56,7 +56,8 @@ class GlyphAtlas {
   int penX_ = 1;
   int shelfY_ = 1;
   int shelfHeight_ = 0;
-  std::vector<uint8_t> pixels_;  // RGBA, bottom row first
+  // One byte a pixel, bottom row first; the texture holds the RGBA form, so this is a quarter the size.
+  std::vector<uint8_t> coverage_;
   std::unordered_map<uint32_t, AtlasGlyph> glyphs_;
   std::unordered_set<uint32_t> failed_;
   GlyphBitmap scratch_;
