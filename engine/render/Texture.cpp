@@ -34,6 +34,13 @@ Texture::Texture(int width, int height, std::vector<uint8_t> rgba, std::string n
 Texture::Texture(std::string path, Log& log, ReadLater)
     : width_(1), height_(1), name_(std::move(path)), pendingLog_(&log) {}
 
+Texture::Texture(int width, int height, std::function<std::vector<uint8_t>()> make, std::string name, MadeLater)
+    : width_(width > 0 ? width : 1),
+      height_(height > 0 ? height : 1),
+      name_(std::move(name)),
+      released_(make != nullptr),
+      make_(std::move(make)) {}
+
 Texture::Texture(int width, int height, std::string name, NoPixels)
     : width_(width > 0 ? width : 1), height_(height > 0 ? height : 1), name_(std::move(name)) {}
 
@@ -45,6 +52,11 @@ std::shared_ptr<Texture> Texture::FromPixels(int width, int height, std::vector<
 
 std::shared_ptr<Texture> Texture::LoadPng(const std::string& path, Log& log) {
   return std::make_shared<Texture>(path, log, ReadLater{});
+}
+
+std::shared_ptr<Texture> Texture::FromSource(int width, int height, std::function<std::vector<uint8_t>()> make,
+                                             std::string name) {
+  return std::make_shared<Texture>(width, height, std::move(make), std::move(name), MadeLater{});
 }
 
 void Texture::ReadFile() const {
@@ -75,6 +87,10 @@ void Texture::ReadFile() const {
 
 void Texture::ReadAgain() const {
   released_ = false;
+  if (make_) {
+    pixels_ = Sized(width_, height_, make_());
+    return;
+  }
   int w = 0, h = 0, channels = 0;
   stbi_set_flip_vertically_on_load_thread(1);
   unsigned char* data = stbi_load(name_.c_str(), &w, &h, &channels, 4);
@@ -92,7 +108,7 @@ void Texture::ReadAgain() const {
 }
 
 void Texture::ReleaseIfUploaded() {
-  if (!fromFile_ || released_ || pending() || gpuHandle == 0 || gpuVersion != version_) return;
+  if (!(fromFile_ || make_) || released_ || pending() || gpuHandle == 0 || gpuVersion != version_) return;
   opaque();  // worked out while the pixels are here; the draw order asks for it every frame
   std::vector<uint8_t>().swap(pixels_);
   released_ = true;
@@ -108,13 +124,25 @@ void Texture::SetPixels(std::vector<uint8_t> rgba) {
   if (pendingLog_) ReadFile();  // the file decides the size the new pixels are fitted to
   released_ = false;            // no need to read the file again: the new pixels replace it
   fromFile_ = false;
+  make_ = nullptr;
   pixels_ = Sized(width_, height_, std::move(rgba));
+  ++version_;
+}
+
+void Texture::SourceChanged() {
+  if (!make_) return;
+  std::vector<uint8_t>().swap(pixels_);
+  released_ = true;
   ++version_;
 }
 
 bool Texture::opaque() const {
   if (opaqueVersion_ != version_) {
-    const std::vector<uint8_t>& rgba = pixels();
+    // A source texture's pixels made only for this are not kept: drawing order asks every frame,
+    // before the upload, and keeping them would hold every atlas's RGBA at once.
+    std::vector<uint8_t> made;
+    if (released_ && make_) made = Sized(width_, height_, make_());
+    const std::vector<uint8_t>& rgba = made.empty() ? pixels() : made;
     opaque_ = !rgba.empty();
     for (size_t i = 3; i < rgba.size() && opaque_; i += 4) opaque_ = rgba[i] == 255;
     opaqueVersion_ = version_;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,11 +19,15 @@ class Texture : public std::enable_shared_from_this<Texture> {
   struct ReadLater {  // only LoadPng makes textures that read their file late
     explicit ReadLater() = default;
   };
+  struct MadeLater {  // only FromSource makes textures whose pixels come from a function
+    explicit MadeLater() = default;
+  };
 
  public:
   Texture(int width, int height, std::vector<uint8_t> rgba, std::string name);
   // A texture that reads the PNG at `path` on first use; `log` must outlive that first use.
   Texture(std::string path, Log& log, ReadLater);
+  Texture(int width, int height, std::function<std::vector<uint8_t>()> make, std::string name, MadeLater);
   virtual ~Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
@@ -31,6 +36,10 @@ class Texture : public std::enable_shared_from_this<Texture> {
   // A PNG texture named after the path, read on first use of its size or pixels. A file that
   // cannot be read then logs one warning and the texture becomes 1x1 white.
   static std::shared_ptr<Texture> LoadPng(const std::string& path, Log& log);
+  // A texture whose pixels `make` returns whenever they are needed; like a PNG texture it drops
+  // them once uploaded. Call SourceChanged when what `make` returns changes.
+  static std::shared_ptr<Texture> FromSource(int width, int height, std::function<std::vector<uint8_t>()> make,
+                                             std::string name);
 
   int width() const {
     ReadIfPending();
@@ -45,15 +54,19 @@ class Texture : public std::enable_shared_from_this<Texture> {
   // on the GPU; read them back with RenderTexture::ReadBack).
   const std::vector<uint8_t>& pixels() const {
     ReadIfPending();
+    if (released_) ReadAgain();
     return pixels_;
   }
   // True while a PNG texture has not read its file yet.
   bool pending() const { return pendingLog_ != nullptr; }
-  // True while the CPU copy of a PNG texture's pixels is dropped (the GPU holds them).
+  // True while the CPU copy of a PNG or source texture's pixels is dropped (until next needed).
   bool pixelsReleased() const { return released_; }
   // Bumped when the pixels change, so the backend re-uploads.
   uint32_t version() const { return version_; }
+  // Keeps these pixels from now on (a PNG or source texture no longer reads its file or source).
   void SetPixels(std::vector<uint8_t> rgba);
+  // For FromSource textures: new version; the pixels are made again when next needed.
+  void SourceChanged();
   // Every pixel fully opaque (worked out once per version). False without CPU pixels.
   bool opaque() const;
 
@@ -84,9 +97,8 @@ class Texture : public std::enable_shared_from_this<Texture> {
   Texture(int width, int height, std::string name, NoPixels);
 
  private:
-  void ReadIfPending() const {
+  void ReadIfPending() const {  // the size is known even while the pixels are dropped
     if (pendingLog_) ReadFile();
-    if (released_) ReadAgain();
   }
   void ReadFile() const;
   void ReadAgain() const;
@@ -100,6 +112,7 @@ class Texture : public std::enable_shared_from_this<Texture> {
   mutable Log* pendingLog_ = nullptr;  // where a late read reports a bad file; null once read
   mutable bool fromFile_ = false;      // pixels are exactly the file's, so they can be read again
   mutable bool released_ = false;      // the CPU copy is dropped until asked for
+  std::function<std::vector<uint8_t>()> make_;  // FromSource: makes the current pixels
   uint32_t version_ = 1;
   mutable uint32_t opaqueVersion_ = 0;
   mutable bool opaque_ = false;

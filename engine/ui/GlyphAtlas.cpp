@@ -20,7 +20,7 @@ std::vector<uint8_t> WhiteWithAlpha(const std::vector<uint8_t>& coverage) {
 
 GlyphAtlas::GlyphAtlas(int pixelSize, std::string name)
     : pixelSize_(pixelSize), name_(std::move(name)), width_(AtlasWidthFor(pixelSize)), height_(128) {
-  coverage_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_));
+  coverage_->resize(static_cast<size_t>(width_) * static_cast<size_t>(height_));
 }
 
 const AtlasGlyph* GlyphAtlas::Find(uint32_t glyphIndex) const {
@@ -32,7 +32,7 @@ void GlyphAtlas::Grow(int minHeight) {
   int height = height_;
   while (height < minHeight) height *= 2;
   // Rows are stored bottom first and glyphs fill from the bottom: new rows go on top, old ones stay.
-  coverage_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height));
+  coverage_->resize(static_cast<size_t>(width_) * static_cast<size_t>(height));
   height_ = height;
 }
 
@@ -77,7 +77,7 @@ const AtlasGlyph* GlyphAtlas::Get(Font& font, uint32_t glyphIndex) {
       // FreeType rows run top first; the texture's run bottom first.
       const size_t dstRow = static_cast<size_t>(glyph.y + glyph.height - 1 - row);
       const uint8_t* src = scratch_.coverage.data() + static_cast<size_t>(row) * static_cast<size_t>(glyph.width);
-      uint8_t* dst = coverage_.data() + dstRow * static_cast<size_t>(width_) + static_cast<size_t>(glyph.x);
+      uint8_t* dst = coverage_->data() + dstRow * static_cast<size_t>(width_) + static_cast<size_t>(glyph.x);
       std::copy(src, src + glyph.width, dst);
     }
     dirty_ = true;
@@ -89,10 +89,12 @@ const AtlasGlyph* GlyphAtlas::Get(Font& font, uint32_t glyphIndex) {
 
 void GlyphAtlas::Upload() {
   if (!dirty_ && texture_) return;
-  if (!texture_ || texture_->width() != width_ || texture_->height() != height_)
-    texture_ = Texture::FromPixels(width_, height_, WhiteWithAlpha(coverage_), name_);
-  else
-    texture_->SetPixels(WhiteWithAlpha(coverage_));
+  if (!texture_ || texture_->width() != width_ || texture_->height() != height_) {
+    // The RGBA form is made from the coverage when needed and dropped once on the GPU.
+    texture_ = Texture::FromSource(width_, height_, [coverage = coverage_] { return WhiteWithAlpha(*coverage); }, name_);
+  } else {
+    texture_->SourceChanged();
+  }
   dirty_ = false;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -34,7 +35,7 @@ class GlyphAtlas {
   const AtlasGlyph* Get(Font& font, uint32_t glyphIndex);
   // The glyph's place if it is already in the atlas.
   const AtlasGlyph* Find(uint32_t glyphIndex) const;
-  // Hands glyphs added since the last call to the texture (one copy of the pixels; nothing if none).
+  // Hands glyphs added since the last call to the texture (a new version; nothing if none).
   void Upload();
   // The texture as of the last Upload (null before the first glyph).
   const Texture* texture() const { return texture_.get(); }
@@ -56,8 +57,8 @@ class GlyphAtlas {
   int penX_ = 1;
   int shelfY_ = 1;
   int shelfHeight_ = 0;
-  // One byte a pixel, bottom row first; the texture holds the RGBA form, so this is a quarter the size.
-  std::vector<uint8_t> coverage_;
+  // One byte a pixel, bottom row first; shared with the texture, which makes its RGBA form from it.
+  std::shared_ptr<std::vector<uint8_t>> coverage_ = std::make_shared<std::vector<uint8_t>>();
   std::unordered_map<uint32_t, AtlasGlyph> glyphs_;
   std::unordered_set<uint32_t> failed_;
   GlyphBitmap scratch_;

@@ -84,4 +84,34 @@ TEST_F(TextureRelease, AFileGoneAfterTheDropGivesWhiteAtTheSameSize) {
   EXPECT_FALSE(texture->pixelsReleased()) << "white stays; no endless re-reads";
 }
 
+TEST_F(TextureRelease, ASourceTextureMakesItsPixelsWhenNeededAndDropsThemOnceUploaded) {
+  const auto source = Source();
+  std::vector<uint8_t> current = source->pixels();
+  int made = 0;
+  auto texture = eng::Texture::FromSource(8, 8, [&] { ++made; return current; }, "made");
+  EXPECT_TRUE(texture->pixelsReleased());
+  EXPECT_EQ(texture->width(), 8);
+  EXPECT_FALSE(texture->opaque());
+  EXPECT_TRUE(texture->pixelsReleased()) << "pixels made only to look at the alpha are not kept";
+  DrawAndCheck(texture);
+  EXPECT_TRUE(texture->pixelsReleased());
+  EXPECT_EQ(made, 2);
+  EXPECT_EQ(texture->pixels(), source->pixels());
+
+  const uint32_t version = texture->version();
+  for (size_t i = 3; i < current.size(); i += 4) current[i] = 255;
+  texture->SourceChanged();
+  EXPECT_GT(texture->version(), version);
+  EXPECT_TRUE(texture->opaque());
+  DrawAndCheck(texture);
+  EXPECT_EQ(texture->pixels(), current);
+
+  const std::vector<uint8_t> kept = current;
+  texture->SetPixels(kept);
+  current.assign(4, 0);  // no longer asked for
+  DrawAndCheck(texture);
+  EXPECT_FALSE(texture->pixelsReleased());
+  EXPECT_EQ(texture->pixels(), kept);
+}
+
 }  // namespace
