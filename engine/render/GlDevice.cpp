@@ -286,7 +286,7 @@ GLuint GlDevice::TextureName(const Texture* texture) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.pixels().data());
     SetSampling(GL_REPEAT);
-    t.gpuVersion = t.version();
+    t.MarkUploaded();
   }
   return t.gpuHandle;
 }

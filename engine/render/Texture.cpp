@@ -107,17 +107,12 @@ void Texture::ReadAgain() const {
   pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4u, 255);
 }
 
-void Texture::ReleaseIfUploaded() {
-  if (!(fromFile_ || make_) || released_ || pending() || gpuHandle == 0 || gpuVersion != version_) return;
+void Texture::MarkUploaded() {
+  gpuVersion = version_;
+  if (!(fromFile_ || make_) || released_ || pending() || gpuHandle == 0) return;
   opaque();  // worked out while the pixels are here; the draw order asks for it every frame
   std::vector<uint8_t>().swap(pixels_);
   released_ = true;
-}
-
-Texture::UploadedVersion& Texture::UploadedVersion::operator=(uint32_t version) {
-  value_ = version;
-  owner_.ReleaseIfUploaded();
-  return *this;
 }
 
 void Texture::SetPixels(std::vector<uint8_t> rgba) {

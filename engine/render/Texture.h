@@ -70,24 +70,13 @@ class Texture : public std::enable_shared_from_this<Texture> {
   // Every pixel fully opaque (worked out once per version). False without CPU pixels.
   bool opaque() const;
 
-  // The version the backend's copy holds; reads and writes like a plain number. Setting it to the
-  // current version (the backend has just uploaded) lets a PNG texture drop its CPU pixels.
-  class UploadedVersion {
-   public:
-    explicit UploadedVersion(Texture& owner) : owner_(owner) {}
-    UploadedVersion(const UploadedVersion&) = delete;
-    UploadedVersion& operator=(const UploadedVersion&) = delete;
-    UploadedVersion& operator=(uint32_t version);
-    operator uint32_t() const { return value_; }
-
-   private:
-    Texture& owner_;
-    uint32_t value_ = 0;
-  };
-
   // Backend-owned GPU handle (0 when not uploaded); released by the backend's deleter.
   uint32_t gpuHandle = 0;
-  UploadedVersion gpuVersion{*this};
+  // The version the backend's copy holds.
+  uint32_t gpuVersion = 0;
+  // Backend: the current version is now on the GPU. A texture read from a file then drops its CPU
+  // pixels (they are read from the file again if someone asks for them).
+  void MarkUploaded();
   // Serial of the drawing device (GL context) that owns gpuHandle; a handle of another is stale.
   uint32_t gpuOwner = 0;
 
@@ -102,7 +91,6 @@ class Texture : public std::enable_shared_from_this<Texture> {
   }
   void ReadFile() const;
   void ReadAgain() const;
-  void ReleaseIfUploaded();
 
   // Mutable: a late read fills them in from const accessors.
   mutable int width_;
