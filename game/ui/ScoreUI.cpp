@@ -19,7 +19,7 @@ namespace game {
 namespace {
 
 // What one fade changes: a label's alpha and, for the total, its icon's alpha at a faster rate.
-struct FadeSpec {
+struct FadePlan {
   eng::Ref<eng::Text> label;
   eng::Ref<eng::Image> icon;
   float duration = 0.2f;
@@ -37,19 +37,19 @@ void SetObjectActive(const eng::Ref<eng::Text>& label, bool active) {
 
 // First step at once: the start action, then the start alpha. The step that passes the duration
 // writes exactly the end alpha; the step after it runs the closing action and ends.
-eng::Routine Fade(const eng::Time& time, FadeSpec spec) {
+eng::Routine Fade(const eng::Time& time, FadePlan fade) {
   bool done = false;
   const float start = time.time();
-  if (spec.atStart) spec.atStart();
+  if (fade.atStart) fade.atStart();
   for (;;) {
     if (done) {
-      if (spec.afterFade) spec.afterFade();
+      if (fade.afterFade) fade.afterFade();
       co_return;
     }
-    const float t = (time.time() - start) * (1.0f / spec.duration);
+    const float t = (time.time() - start) * (1.0f / fade.duration);
     if (t > 1.0f) done = true;
-    if (spec.label) SetAlpha(spec.label->color, spec.from, spec.to, t);
-    if (spec.icon) SetAlpha(spec.icon->color, spec.from, spec.to, t * ScoreUI::kIconRate);
+    if (fade.label) SetAlpha(fade.label->color, fade.from, fade.to, t);
+    if (fade.icon) SetAlpha(fade.icon->color, fade.from, fade.to, t * ScoreUI::kIconRate);
     co_await eng::NextFrame{};
   }
 }
