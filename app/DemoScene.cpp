@@ -119,7 +119,7 @@ void BuildDemoScene(eng::Engine& engine) {
 int RunDemo(const Options& o, std::chrono::steady_clock::time_point startedAt) {
   std::unique_ptr<WindowHost> window;
   if (!o.headless) {
-    window = WindowHost::Open(o.width.value_or(540), o.height.value_or(960));
+    window = WindowHost::Open(o.width.value_or(540), o.height.value_or(960), startedAt);
     if (!window) {
       std::cerr << "hoplark: no window could be opened; try --headless --screenshot FILE.png\n";
       return 1;
@@ -147,10 +147,6 @@ int RunDemo(const Options& o, std::chrono::steady_clock::time_point startedAt) {
     engine.input().BeginFrame();
     const float dt = window ? window->PumpEvents(engine) : o.dt;
     engine.Frame(dt);
-    if (window && frame == 0) {
-      const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - startedAt).count();
-      engine.log().Info("First frame presented after " + std::to_string(static_cast<int>(ms)) + " ms");
-    }
     if (engine.quitRequested()) break;
   }
   if (!o.screenshotPath.empty() && !SaveScreenshot(engine, o.screenshotPath)) {

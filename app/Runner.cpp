@@ -66,7 +66,7 @@ int RunGame(const Options& o, std::chrono::steady_clock::time_point startedAt) {
   so.sound = !o.headless;
   so.echoLog = !o.quiet;
   if (!o.headless) {
-    window = WindowHost::Open(o.width.value_or(540), o.height.value_or(960));
+    window = WindowHost::Open(o.width.value_or(540), o.height.value_or(960), startedAt);
     if (!window) {
       std::cerr << "hoplark: no window could be opened; try --headless\n";
       return 1;
@@ -104,10 +104,6 @@ int RunGame(const Options& o, std::chrono::steady_clock::time_point startedAt) {
     script.Apply(engine, frame);
     if (autoplayer) autoplayer->Apply(engine);
     engine.Frame(dt);
-    if (window && frame == 0) {
-      const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - startedAt).count();
-      engine.log().Info("First frame presented after " + std::to_string(static_cast<int>(ms)) + " ms");
-    }
     if (trace.is_open() && frame % o.traceEvery == 0) trace << DumpState(engine).dump() << "\n";
     RoundResult result;
     if (rounds.Update(result)) {

@@ -13,17 +13,20 @@ struct WindowHost::Impl {
   eng::Log windowLog;  // what the window says before the engine exists
   std::unique_ptr<eng::SdlWindow> window;
   eng::SdlFrameLimiter limiter{60};
+  std::chrono::steady_clock::time_point startedAt;
+  int64_t framesPumped = 0;
 };
 
 WindowHost::WindowHost(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 WindowHost::~WindowHost() = default;
 
-std::unique_ptr<WindowHost> WindowHost::Open(int width, int height) {
+std::unique_ptr<WindowHost> WindowHost::Open(int width, int height, std::chrono::steady_clock::time_point startedAt) {
   if (!eng::SdlWindow::DisplayAvailable()) {
     std::cerr << "hoplark: no display is available\n";
     return nullptr;
   }
   auto impl = std::make_unique<Impl>();
+  impl->startedAt = startedAt;
   eng::SdlWindowOptions options;
   options.width = width;
   options.height = height;
@@ -39,6 +42,10 @@ void WindowHost::Attach(eng::Engine& engine) {
 }
 
 float WindowHost::PumpEvents(eng::Engine& engine) {
+  if (impl_->framesPumped++ == 1) {  // the first frame was drawn and presented by now
+    const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - impl_->startedAt);
+    engine.log().Info("First frame presented after " + std::to_string(static_cast<int>(ms.count())) + " ms");
+  }
   impl_->limiter.setTargetFps(engine.time().targetFrameRate());
   const float dt = impl_->limiter.WaitForNextFrame();
   impl_->window->PumpEvents(engine);

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -12,7 +13,9 @@ namespace app {
 class WindowHost {
  public:
   // Opens the window; nullptr (with a message on stderr) when there is no display or no GL.
-  static std::unique_ptr<WindowHost> Open(int width, int height);
+  // `startedAt` is when the process began its work: the log says how long the first frame took.
+  static std::unique_ptr<WindowHost> Open(int width, int height,
+                                          std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now());
   ~WindowHost();
 
   // Puts the real device's facts (screen, density, language) and services (URIs, clipboard,
@@ -21,6 +24,7 @@ class WindowHost {
   // Adds drawing into the window to the engine.
   void Attach(eng::Engine& engine);
   // Waits for the frame to be due, feeds the window's events; returns the real frame length.
+  // The call after the first frame logs "First frame presented after N ms".
   float PumpEvents(eng::Engine& engine);
 
   struct Impl;

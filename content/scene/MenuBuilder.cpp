@@ -160,9 +160,7 @@ void BuildThemeScreen(SceneContext& c, eng::GameObject& canvas, game::GameMenu& 
 
   const Ref<game::GameMenu> gm = &menu;
   IconButton(c, "btn_back", screen, ui::kBottomLeft, {110.0f, 110.0f}, "sprite_play.png", [gm] {
-    if (!gm) return;
-    if (gm->scr_levels) gm->scr_levels->SetActive(false);
-    if (gm->scr_main) gm->scr_main->SetActive(true);
+    if (gm) gm->CloseThemeScreen();
   })->transform().setLocalEulerAngles({0.0f, 0.0f, 180.0f});
   screen->SetActive(false);
 }

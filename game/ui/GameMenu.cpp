@@ -32,14 +32,18 @@ void SetShown(const eng::Ref<eng::GameObject>& screen, bool shown) {
 void GameMenu::Update() {
   if (!engine().input().GetKeyDown(eng::Key::Escape)) return;
   if (IsShown(scr_levels)) {
-    SetShown(scr_levels, false);
-    SetShown(scr_main, true);
+    CloseThemeScreen();
   } else if (IsShown(scr_rateThisLabel)) {
     RateThis_Later();
     CloseRatePrompt();
   } else {
     ShowExit(!IsShown(scr_exit));
   }
+}
+
+void GameMenu::CloseThemeScreen() {
+  SetShown(scr_levels, false);
+  SetShown(scr_main, true);
 }
 
 void GameMenu::ShowExit(bool state) {

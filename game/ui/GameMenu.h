@@ -48,6 +48,8 @@ class GameMenu : public eng::Behaviour<GameMenu> {
   void RateThis_Never();
   // Hides the rate prompt and gives the play button its pressed look back (every answer does).
   void CloseRatePrompt();
+  // Back from the theme screen to the main menu (Escape and the back button).
+  void CloseThemeScreen();
   // Refreshes the theme buttons, the open count ("N/10") and the marker from the store and total.
   void CheckLevelButtonsState();
 
