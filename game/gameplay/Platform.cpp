@@ -133,8 +133,8 @@ void Platform::Update() {
     }
   }
 
-  const eng::Camera* main = eng::Camera::Main(scene());
-  const float size = main ? main->orthographicSize : 0.0f;
+  if (!mainCamera_) mainCamera_ = eng::Camera::Main(scene());
+  const float size = mainCamera_ ? mainCamera_->orthographicSize : 0.0f;
   const float camY = (Globals::cc && Globals::cc->cam) ? Globals::cc->cam->transform().position().y : 0.0f;
   if (t.position().y - camY < -(size + kBelowViewMargin) && !expandProcess) scene().Destroy(&gameObject());
 }

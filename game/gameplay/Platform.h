@@ -9,6 +9,7 @@
 
 namespace eng {
 class AudioSource;
+class Camera;
 class Renderer;
 }  // namespace eng
 
@@ -78,6 +79,7 @@ class Platform : public eng::Behaviour<Platform> {
   float oldPos = 0.0f;
   float dSpeed = 0.0f;
   eng::Ref<eng::Renderer> ren;
+  eng::Ref<eng::Camera> mainCamera_;  // looked up once, not every frame
 };
 
 }  // namespace game
