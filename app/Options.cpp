@@ -30,7 +30,10 @@ bool ValidLanguage(const std::string& code) {
 
 }  // namespace
 
-const char* VersionText() { return "hoplark 0.1.0"; }
+// The build passes the project version from CMake, its one home.
+const char* VersionText() { return "hoplark " HOPLARK_VERSION; }
+
+std::string TryHelpText() { return "Try 'hoplark --help' for more information.\n"; }
 
 std::string UsageText() {
   return "usage: hoplark [options]\n"
@@ -52,7 +55,8 @@ std::string UsageText() {
          "  --lang CODE           system language reported to the game (en, ru, ...)\n"
          "  --demo-scene          show the engine's demo scene instead of the game\n"
          "  --quiet               keep the engine log off stderr\n"
-         "  --help, --version\n";
+         "  -h, --help            show this help and exit\n"
+         "  -V, --version         show the version and exit\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -72,7 +76,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.headless = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
-    } else if (a == "--version") {
+    } else if (a == "--version" || a == "-V") {
       o.version = true;
     } else if (a == "--demo-scene") {
       o.demoScene = true;

@@ -35,8 +35,11 @@ struct Options {
 
 // Parses argv; on a bad option returns nullopt and writes the reason to `error`.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
-// Usage text for --help and for errors.
+// Usage text for --help.
 std::string UsageText();
+// The line after a bad option's message: where to read the usage.
+std::string TryHelpText();
+// "hoplark <version>".
 const char* VersionText();
 
 }  // namespace app

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   std::string error;
   const auto options = app::ParseOptions(args, error);
   if (!options) {
-    std::cerr << "hoplark: " << error << "\n" << app::UsageText();
+    std::cerr << "hoplark: " << error << "\n" << app::TryHelpText();
     return 2;
   }
   if (options->help) {

@@ -40,6 +40,17 @@ TEST(Options, DefaultsWithoutArguments) {
   EXPECT_EQ(o->autoplay, app::AutoplayMode::None);
 }
 
+TEST(Options, HelpAndVersionHaveShortAndLongForms) {
+  const std::vector<std::pair<std::string, bool>> cases = {{"-h", true}, {"--help", true}, {"-V", false}, {"--version", false}};
+  for (const auto& [flag, isHelp] : cases) {
+    auto o = Parse({flag});
+    ASSERT_TRUE(o) << flag;
+    EXPECT_EQ(o->help, isHelp) << flag;
+    EXPECT_EQ(o->version, !isHelp) << flag;
+  }
+  EXPECT_FALSE(Parse({"-v"})) << "only the capital V is the version";
+}
+
 TEST(Options, RejectsBadValuesWithAReason) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"--bogus"}, "unknown option '--bogus'"},

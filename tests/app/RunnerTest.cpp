@@ -69,6 +69,26 @@ TEST_F(RunnerTest, BadOptionsAndScriptsStopBeforeTheFirstFrame) {
   EXPECT_FALSE(fs::exists(Path("never.json")));
 }
 
+TEST_F(RunnerTest, ABadOptionSaysWhatAndWhereTheHelpIsInTwoLines) {
+  const RunResult r = Exec("--headless --frobnicate");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "hoplark: unknown option '--frobnicate'\nTry 'hoplark --help' for more information.\n");
+  EXPECT_TRUE(r.out.empty()) << r.out;
+}
+
+TEST_F(RunnerTest, VersionAndHelpPrintToStdoutAndSucceed) {
+  const std::string version = std::string("hoplark ") + HOPLARK_VERSION + "\n";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"-V", version}, {"--version", version}, {"-h", "usage: hoplark [options]\n"}, {"--help", "usage: hoplark [options]\n"}};
+  for (const auto& [args, start] : cases) {
+    const RunResult r = Exec(args);
+    EXPECT_EQ(r.status, 0) << args;
+    EXPECT_EQ(r.out.substr(0, start.size()), start) << args;
+    EXPECT_TRUE(r.err.empty()) << args << ": " << r.err;
+  }
+  EXPECT_NE(Exec("--help").out.find("-V, --version"), std::string::npos);
+}
+
 TEST_F(RunnerTest, SameSeedAndInputsGiveTheSameRun) {
   Write("play.txt", "20 click Canvas/scr_main/btn_play\n90 tap\n150 tap\n200 key space\n");
   auto once = [&](const std::string& tag) {

@@ -31,7 +31,10 @@ INSTANTIATE_TEST_SUITE_P(
     Screens, CameraView,
     testing::Values(ScreenCase{1080, 1920, 1.5f, "aspectCoof   1.777778    aspectStandart    1.777778"},
                     ScreenCase{1080, 2340, 1.828125f, "aspectCoof   2.166667    aspectStandart    1.777778"},
-                    ScreenCase{1536, 2048, 1.125f, "aspectCoof   1.333333    aspectStandart    1.777778"}));
+                    ScreenCase{1536, 2048, 1.125f, "aspectCoof   1.333333    aspectStandart    1.777778"}),
+    [](const testing::TestParamInfo<ScreenCase>& info) {
+      return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+    });
 
 TEST(CameraFollow, OffsetIsTheStartDistanceToTheBlock) {
   gametest::Round round;

@@ -159,6 +159,7 @@ TEST(PlatformRemoval, GoesOnceItsCentreIsBelowTheViewUnlessExpanding) {
 }
 
 struct ExpandCase {
+  const char* name;
   float from, to;
   bool grows;
 };
@@ -217,7 +218,9 @@ TEST_P(PlatformExpand, WidensBy0Point2UpToFull) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, PlatformExpand,
-                         testing::Values(ExpandCase{0.9f, 1.0f, true}, ExpandCase{1.0f, 1.0f, false},
-                                         ExpandCase{0.5f, 0.5f + 0.2f, true}));
+                         testing::Values(ExpandCase{"NarrowGrowsToFull", 0.9f, 1.0f, true},
+                                         ExpandCase{"FullStaysFull", 1.0f, 1.0f, false},
+                                         ExpandCase{"HalfGrowsByOneStep", 0.5f, 0.5f + 0.2f, true}),
+                         [](const testing::TestParamInfo<ExpandCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
