@@ -12,19 +12,11 @@
 #include "app/ScriptPlayer.h"
 #include "app/StateDump.h"
 #include "app/WindowHost.h"
+#include "engine/platform/RegularFile.h"
 #include "engine/store/PreferencesStore.h"
 
 namespace app {
 namespace {
-
-bool ReadFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  out = s.str();
-  return true;
-}
 
 bool WriteJson(const std::string& path, const nlohmann::json& value) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -38,9 +30,9 @@ bool WriteJson(const std::string& path, const nlohmann::json& value) {
 int RunGame(const Options& o, std::chrono::steady_clock::time_point startedAt) {
   std::vector<ScriptEvent> events;
   if (!o.scriptPath.empty()) {
-    std::string text, error;
-    if (!ReadFile(o.scriptPath, text)) {
-      std::cerr << "hoplark: cannot read script '" << o.scriptPath << "'\n";
+    std::string text, error, why;
+    if (!eng::ReadRegularFile(o.scriptPath, text, why)) {
+      std::cerr << "hoplark: cannot read script '" << o.scriptPath << "': " << why << "\n";
       return 2;
     }
     auto parsed = ParseScript(text, error);

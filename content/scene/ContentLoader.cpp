@@ -1,11 +1,10 @@
 #include "content/scene/ContentLoader.h"
 
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/RegularFile.h"
 #include "engine/scene/Log.h"
 #include "game/core/GameSettings.h"
 
@@ -77,6 +76,28 @@ std::string UnescapeLineBreaks(const std::string& text) {
   return out;
 }
 
+// No data file nests deeper than a few levels (a list of records holding lists of colours). A
+// deeper one is damaged or hostile, and copying or walking it level by level could run out of stack.
+constexpr int kMaxNesting = 16;
+
+// Parses a data file. Discarded when it is no JSON or nests deeper than kMaxNesting; then
+// problem says which, for the one warning the caller writes.
+json ParseData(const std::string& text, std::string& problem) {
+  bool tooDeep = false;
+  const json::parser_callback_t depthGuard = [&tooDeep](int depth, json::parse_event_t event, json&) {
+    if (depth > kMaxNesting && (event == json::parse_event_t::object_start || event == json::parse_event_t::array_start))
+      tooDeep = true;
+    return !tooDeep;  // nothing more is kept once it is too deep
+  };
+  json root = json::parse(text, depthGuard, false);
+  if (tooDeep) {
+    problem = "nests deeper than " + std::to_string(kMaxNesting) + " levels";
+    return json(json::value_t::discarded);
+  }
+  if (root.is_discarded()) problem = "not valid JSON";
+  return root;
+}
+
 std::string ThemeAsset(int id, const char* part) { return "theme" + std::to_string(id) + "_" + part + ".png"; }
 
 }  // namespace
@@ -94,14 +115,12 @@ void ContentLoader::Warn(const std::string& source, const std::string& problem) 
 }
 
 std::optional<std::string> ContentLoader::ReadFile(const std::string& file) const {
-  std::ifstream in(paths_.Data(file), std::ios::binary);
-  if (!in) {
-    Warn(file, "cannot be read; using the built-in defaults");
+  std::string text, why;
+  if (!eng::ReadRegularFile(paths_.Data(file), text, why)) {
+    Warn(file, "cannot be read (" + why + "); using the built-in defaults");
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return text;
 }
 
 GameContent ContentLoader::LoadAll() const {
@@ -134,9 +153,10 @@ std::map<std::string, TextRecord> ContentLoader::LoadTexts() const {
 }
 
 std::vector<PaletteRecord> ContentLoader::ParsePalettes(const std::string& text, const std::string& source) const {
-  const json root = json::parse(text, nullptr, false);
+  std::string problem;
+  const json root = ParseData(text, problem);
   if (root.is_discarded() || !root.is_object() || !root.contains("palettes") || !root["palettes"].is_array()) {
-    Warn(source, "not a list of palettes; using the built-in palettes");
+    Warn(source, (problem.empty() ? "not a list of palettes" : problem) + "; using the built-in palettes");
     return DefaultPalettes();
   }
   std::vector<PaletteRecord> palettes;
@@ -166,9 +186,10 @@ std::vector<PaletteRecord> ContentLoader::ParsePalettes(const std::string& text,
 
 std::vector<ThemeRecord> ContentLoader::ParseThemes(const std::string& text, const std::string& source) const {
   std::vector<ThemeRecord> themes = DefaultThemes();
-  const json root = json::parse(text, nullptr, false);
+  std::string problem;
+  const json root = ParseData(text, problem);
   if (root.is_discarded() || !root.is_object() || !root.contains("themes") || !root["themes"].is_array()) {
-    Warn(source, "not a list of themes; using the built-in themes");
+    Warn(source, (problem.empty() ? "not a list of themes" : problem) + "; using the built-in themes");
     return themes;
   }
   std::set<int> read;
@@ -206,7 +227,8 @@ std::vector<ThemeRecord> ContentLoader::ParseThemes(const std::string& text, con
       theme.price = record["price"].get<int>();
     }
     if (record.contains("name") && record["name"].is_string()) theme.name = record["name"].get<std::string>();
-    const json sounds = record.contains("sounds") ? record["sounds"] : json::object();
+    static const json kNoSounds = json::object();
+    const json& sounds = record.contains("sounds") ? record["sounds"] : kNoSounds;
     const bool ok = ReadName(record, "player", theme.player) && ReadName(record, "playerMask", theme.playerMask) &&
                     ReadName(record, "platform", theme.platform) &&
                     ReadName(record, "platformMask", theme.platformMask) && ReadName(record, "bg", theme.bg) &&
@@ -233,9 +255,10 @@ std::vector<ThemeRecord> ContentLoader::ParseThemes(const std::string& text, con
 
 SettingsRecord ContentLoader::ParseSettings(const std::string& text, const std::string& source) const {
   SettingsRecord settings = DefaultSettings();
-  const json root = json::parse(text, nullptr, false);
+  std::string problem;
+  const json root = ParseData(text, problem);
   if (root.is_discarded() || !root.is_object()) {
-    Warn(source, "not a settings object; using the built-in settings");
+    Warn(source, (problem.empty() ? "not a settings object" : problem) + "; using the built-in settings");
     return settings;
   }
   const std::pair<const char*, std::string*> fields[] = {
@@ -260,9 +283,10 @@ SettingsRecord ContentLoader::ParseSettings(const std::string& text, const std::
 
 std::map<std::string, TextRecord> ContentLoader::ParseTexts(const std::string& text, const std::string& source) const {
   std::map<std::string, TextRecord> texts;
-  const json root = json::parse(text, nullptr, false);
+  std::string problem;
+  const json root = ParseData(text, problem);
   if (root.is_discarded() || !root.is_object() || !root.contains("texts") || !root["texts"].is_object()) {
-    Warn(source, "not a table of texts; labels keep their built-in texts");
+    Warn(source, (problem.empty() ? "not a table of texts" : problem) + "; labels keep their built-in texts");
     return texts;
   }
   for (const auto& [key, value] : root["texts"].items()) {

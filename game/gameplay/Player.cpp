@@ -1,5 +1,6 @@
 #include "game/gameplay/Player.h"
 
+#include <limits>
 #include <string>
 
 #include "engine/audio/AudioSource.h"
@@ -83,16 +84,22 @@ void Player::Jump() {
   oldParent = parent ? &parent->gameObject() : nullptr;
   transform().SetParent(&pivot->transform(), true);
 
-  Platform& next = *nextPlatform;
-  const eng::Transform& nt = next.transform();
-  destPos = nt.position().y + nt.localScale().y * 0.5f + nextHeight * 0.5f;
+  // Without a platform to aim at the block hops in place, and the landing finds nothing: a miss.
+  Platform* next = nextPlatform.Get();
+  if (next) {
+    const eng::Transform& nt = next->transform();
+    destPos = nt.position().y + nt.localScale().y * 0.5f + nextHeight * 0.5f;
+  } else {
+    destPos = srcPos;
+  }
   height = nextHeight;
 
   if (jumpSrc) jumpSrc->Play();
   if (Globals::cc) Globals::cc->newHeight = destPos;
 
   oldPlatformColor = GetRenderer()->material().color;
-  newPlatformColor = next.GetComponent<eng::Renderer>()->material().color;
+  const eng::Renderer* nextRen = next ? next->GetComponent<eng::Renderer>() : nullptr;
+  newPlatformColor = nextRen ? nextRen->material().color : oldPlatformColor;
 }
 
 void Player::UpdateJump() {
@@ -132,19 +139,22 @@ void Player::Reset() {
 
 bool Player::CheckOffset() {
   eng::Transform& block = transform();
-  Platform& next = *nextPlatform;
-  eng::Transform& nt = next.transform();
-  const float d = Sys::MathDist(block.position().x, nt.position().x);
+  Platform* next = nextPlatform.Get();
   bool result;
+  // A platform that has gone (nothing should remove it, but a handle can outlive its target) is
+  // never landed on: the infinite distance makes it a miss.
+  const float d = next ? Sys::MathDist(block.position().x, next->transform().position().x)
+                       : std::numeric_limits<float>::infinity();
 
   if (static_cast<double>(d) < kPerfectDistance) {
+    eng::Transform& nt = next->transform();
     const eng::Vec3 np = nt.position();
     nt.setPosition({block.position().x, np.y, np.z});
     Hit::Create();
     nextHeight = GetScale(block);
     if (Hit::sequence >= 6) {
       nextHeight = eng::Clamp01(GetScale(block) + Platform::kExpandStep);
-      StartRoutine(next.Expand());
+      StartRoutine(next->Expand());
     }
     const int points = Hit::sequence < 6 ? 2 : (Hit::sequence < 11 ? 3 : 4);
     Globals::scoreLevel += points;

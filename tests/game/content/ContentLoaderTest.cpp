@@ -1,6 +1,7 @@
 // The content loader: the shipped data files, and damaged ones that must never stop the game.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -192,6 +193,66 @@ TEST(ContentLoader, DamagedTextsAreSkippedOneByOne) {
   Loader broken;
   EXPECT_TRUE(broken.loader.ParseTexts("[]", "texts.json").empty());
   EXPECT_EQ(Warnings(broken.log, "texts.json"), 1);
+}
+
+// A value nested n levels deep: [[[...]]].
+std::string Nested(size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); }
+
+TEST(ContentLoader, DeeplyNestedDataIsRefusedWithOneWarning) {
+  // Deep enough to have overflowed the stack when the theme's sounds were copied level by level.
+  const std::string deep = Nested(200000);
+  Loader l;
+  const auto themes =
+      l.loader.ParseThemes("{\"themes\": [{\"id\": 1, \"sounds\": {\"jump\": " + deep + "}}]}", "themes.json");
+  ASSERT_EQ(themes.size(), 10u);
+  EXPECT_EQ(themes[1].jump, ContentLoader::DefaultThemes()[1].jump);
+  EXPECT_EQ(Warnings(l.log, "themes.json: nests deeper than"), 1);
+
+  const auto palettes = l.loader.ParsePalettes("{\"palettes\": " + deep + "}", "palettes.json");
+  EXPECT_EQ(palettes.size(), ContentLoader::DefaultPalettes().size());
+  const auto settings = l.loader.ParseSettings("{\"storeUri\": " + deep + "}", "settings.json");
+  EXPECT_EQ(settings.storeUri, ContentLoader::DefaultSettings().storeUri);
+  const auto texts = l.loader.ParseTexts("{\"texts\": {\"play\": {\"eng\": " + deep + "}}}", "texts.json");
+  EXPECT_TRUE(texts.empty());
+  for (const char* file : {"palettes.json", "settings.json", "texts.json"})
+    EXPECT_EQ(Warnings(l.log, std::string(file) + ": nests deeper than"), 1) << file;
+
+  // The real files nest a few levels: a little nesting inside a record still loads.
+  Loader shallow;
+  const auto kept = shallow.loader.ParsePalettes(
+      "{\"palettes\": [{\"gradient\": [[1,0,0],[0,1,0]], \"player\": [[0,0,1]], \"notes\": " + Nested(8) + "}]}", "p");
+  EXPECT_EQ(kept.size(), 1u);
+  EXPECT_EQ(Warnings(shallow.log, "Content:"), 0);
+}
+
+// Data files that are no regular files: read nothing, wait for nothing, warn and use the defaults.
+TEST(ContentLoader, DataFilesThatAreNoRegularFilesFallBackToTheDefaults) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("hoplark-odd-data-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::create_symlink("/dev/zero", dir / "palettes.json");  // endless
+  ASSERT_EQ(::mkfifo((dir / "themes.json").c_str(), 0600), 0);  // no writer: reading would block
+  fs::create_directories(dir / "texts.json");
+  {
+    std::ofstream big(dir / "settings.json", std::ios::binary);
+    big << "{\"storeUri\": \"";
+    big << std::string(17u * 1024u * 1024u, 'x') << "\"}";
+  }
+  content::ContentPaths paths = content::ContentPaths::Default();
+  paths.dataDir = dir.string();
+  eng::Log log;
+  log.SetEcho(false);
+  const content::GameContent all = ContentLoader(paths, log).LoadAll();
+  EXPECT_EQ(all.palettes.size(), ContentLoader::DefaultPalettes().size());
+  EXPECT_EQ(all.themes.size(), 10u);
+  EXPECT_EQ(all.settings.storeUri, ContentLoader::DefaultSettings().storeUri);
+  EXPECT_TRUE(all.texts.empty());
+  EXPECT_EQ(Warnings(log, "palettes.json: cannot be read (is not a regular file)"), 1);
+  EXPECT_EQ(Warnings(log, "themes.json: cannot be read (is not a regular file)"), 1);
+  EXPECT_EQ(Warnings(log, "texts.json: cannot be read (is a folder"), 1);
+  EXPECT_EQ(Warnings(log, "settings.json: cannot be read (is larger than 16 MB)"), 1);
+  fs::remove_all(dir);
 }
 
 // A data folder of damaged files, used by the whole game through the environment override.

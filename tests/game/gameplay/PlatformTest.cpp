@@ -128,14 +128,23 @@ TEST(PlatformSlide, AfterAMissItGlidesStraightOn) {
 TEST(PlatformRemoval, GoesOnceItsCentreIsBelowTheViewUnlessExpanding) {
   gametest::Round round;
   round.Start();
+  // A platform of the stack: landed on, so no longer the one the block waits for.
   Platform& p = round.next();
-  p.isMoving = false;
+  ASSERT_EQ(round.LandAt(0.0f), 2);
   const eng::Ref<Platform> handle(&p);
   const float size = eng::Camera::Main(round.scene())->orthographicSize;
   const auto sinkTo = [&](float belowEdge) {
     const eng::Vec3 pos = p.transform().position();
     p.transform().setPosition({pos.x, CameraY() - size - 0.1f - belowEdge, pos.z});
   };
+  // The block's next platform is never removed, however low it sits.
+  Platform& awaited = round.next();
+  const eng::Vec3 awaitedAt = awaited.transform().position();
+  awaited.transform().setPosition({awaitedAt.x, CameraY() - size - 5.0f, awaitedAt.z});
+  round.session().Frames(1);
+  EXPECT_EQ(round.player().nextPlatform.Get(), &awaited);
+  awaited.transform().setPosition(awaitedAt);
+
   sinkTo(-0.01f);
   round.session().Frames(1);
   ASSERT_TRUE(handle.IsValid());

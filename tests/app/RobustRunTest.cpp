@@ -1,0 +1,50 @@
+// Runs of the real program with odd screens, files and options: each ends with a clear status,
+// never a crash, a hang or a lost dump.
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/app/RunFixture.h"
+
+namespace {
+
+using apptest::RunFixture;
+using apptest::RunResult;
+
+class RobustRun : public RunFixture {};
+
+TEST_F(RobustRun, EveryScreenShapePlaysWholeRounds) {
+  for (const char* size : {"1280x720", "1920x1080", "800x600", "960x540", "1000x1000", "16384x16", "16x16"}) {
+    for (const char* mode : {"perfect", "good"}) {
+      const RunResult r = Exec(std::string("--headless --quiet --size ") + size + " --autoplay " + mode +
+                               " --rounds 2 --prefs " + Path(std::string(size) + mode + ".sqlite"));
+      EXPECT_EQ(r.status, 0) << size << " " << mode << "\n" << r.err;
+      EXPECT_NE(r.out.find("round 2: score "), std::string::npos) << size << " " << mode;
+      EXPECT_EQ(r.out.find("round 2: score 0,"), std::string::npos) << size << " " << mode << " landed nothing";
+    }
+  }
+}
+
+TEST_F(RobustRun, ScriptsThatAreNoRegularFilesAreRefused) {
+  std::filesystem::create_directories(Path("folder"));
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+  Write("big.txt", std::string(17u * 1024u * 1024u, '#'));
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"/dev/zero", "is not a regular file"},
+      {Path("fifo"), "is not a regular file"},
+      {Path("folder"), "is a folder"},
+      {Path("big.txt"), "is larger than 16 MB"},
+  };
+  for (const auto& [script, reason] : cases) {
+    // `timeout` turns a hang into a failure instead of a stuck test.
+    const RunResult r = Exec("--headless --quiet --script " + script + " --dump " + Path("never.json"), "timeout 20");
+    EXPECT_EQ(r.status, 2) << script << "\n" << r.err;
+    EXPECT_NE(r.err.find("cannot read script '" + script + "': " + reason), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("never.json")));
+}
+
+}  // namespace
