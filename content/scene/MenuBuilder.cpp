@@ -27,6 +27,13 @@ using eng::Vec2;
 const eng::Color kScreenShade{0.0f, 0.0f, 0.0f, 0.8f};
 const eng::Color kButtonFace{1.0f, 1.0f, 1.0f, 0.18f};
 const eng::Color kIndicator{1.0f, 0.3f, 0.3f, 1.0f};
+const eng::Color kShopBackground{0.07f, 0.07f, 0.1f, 1.0f};
+
+// The theme grid, in canvas units from the top of the screen.
+const Vec2 kThemeButtonSize{240.0f, 240.0f};
+constexpr float kThemeColumn = 170.0f;     // centre of each column from the middle
+constexpr float kThemeFirstRow = -540.0f;  // centre of the first row
+constexpr float kThemeRowStep = 260.0f;
 
 // A full-screen screen whose shade catches presses meant for what lies beneath.
 eng::GameObject* Screen(SceneContext& c, const char* name, eng::GameObject& canvas, bool shaded) {
@@ -102,20 +109,32 @@ void BuildMainScreen(SceneContext& c, eng::GameObject& canvas, game::GameMenu& m
   menu.lab_newRecord = record;
 }
 
+// Preview tints: each theme borrows a palette, so the greyscale textures read as they do in play.
+eng::Color PreviewTint(const SceneContext& c, int id, bool block) {
+  if (c.content.palettes.empty()) return eng::Color(1.0f);
+  const PaletteRecord& palette = c.content.palettes[static_cast<size_t>(id) % c.content.palettes.size()];
+  const std::vector<eng::Color>& colors = block ? palette.player : palette.gradient;
+  return colors.empty() ? eng::Color(1.0f) : colors.front();
+}
+
 void BuildThemeButton(SceneContext& c, eng::GameObject& screen, int id, const Vec2& position, game::GameMenu& menu,
                       eng::AudioSource& sound) {
   eng::Scene& s = c.scene;
   const ThemeRecord& theme = c.content.themes[static_cast<size_t>(id)];
-  eng::GameObject* object = ui::Rect(s, "ThemeButton" + std::to_string(id), &screen, ui::kTop, position, {240.0f, 240.0f});
+  eng::GameObject* object = ui::Rect(s, "ThemeButton" + std::to_string(id), &screen, ui::kTop, position, kThemeButtonSize);
   ui::AddImage(*object, c.assets.Texture("sprite_round.png"), kButtonFace);
-  ui::AddButton(*object, {});
   auto* button = object->AddComponent<game::ThemeButton>();
+  const Ref<game::ThemeButton> tap = button;
+  ui::AddButton(*object, [tap] { if (tap) tap->SwitchTheme(); });
   button->themeID = id;
   button->price = theme.price;
   button->asrc_btnSound = &sound;
 
+  // The open look: a panel of the theme with its block standing on it.
   eng::GameObject* preview = ui::Rect(s, "bgImage", object, ui::kCentre, {0.0f, 0.0f}, {200.0f, 200.0f});
-  ui::AddImage(*preview, c.assets.Texture(theme.player));
+  ui::AddImage(*preview, c.assets.Texture(theme.bg), PreviewTint(c, id, false))->raycastTarget = false;
+  eng::GameObject* block = ui::Rect(s, "Block", preview, ui::kCentre, {0.0f, -10.0f}, {100.0f, 100.0f});
+  ui::AddImage(*block, c.assets.Texture(theme.player), PreviewTint(c, id, true))->raycastTarget = false;
   button->bgImage = preview;
   eng::GameObject* closed = ui::Rect(s, "lockClosed", object, ui::kCentre, {0.0f, 20.0f}, {110.0f, 110.0f});
   ui::AddImage(*closed, c.assets.Texture("sprite_lock.png"));
@@ -138,23 +157,27 @@ void BuildThemeButton(SceneContext& c, eng::GameObject& screen, int id, const Ve
 
 void BuildThemeScreen(SceneContext& c, eng::GameObject& canvas, game::GameMenu& menu, game::ScoreUI& score) {
   eng::Scene& s = c.scene;
-  eng::GameObject* screen = Screen(c, "scr_levels", canvas, true);
+  // Opaque: the shop is a screen of its own, nothing of the round shows through.
+  eng::GameObject* screen = ui::FullRect(s, "scr_levels", &canvas);
+  ui::AddImage(*screen, nullptr, kShopBackground);
   menu.scr_levels = screen;
   auto* sound = screen->AddComponent<eng::AudioSource>();
 
-  eng::GameObject* title = ui::Rect(s, "Title", screen, ui::kTop, {0.0f, -160.0f}, {900.0f, 110.0f});
+  // Laid out for the 1080 x 1920 reference canvas; every supported screen gives a canvas at least
+  // that tall and at most that wide, and the grid is far narrower than the narrowest one.
+  eng::GameObject* title = ui::Rect(s, "Title", screen, ui::kTop, {0.0f, -150.0f}, {900.0f, 110.0f});
   ui::AddText(*title, c.Text("themes", "THEMES"), 84.0f);
-  eng::GameObject* total = ui::Rect(s, "levelsTotal", screen, ui::kTop, {-30.0f, -290.0f}, {400.0f, 80.0f});
+  eng::GameObject* total = ui::Rect(s, "levelsTotal", screen, ui::kTop, {-30.0f, -270.0f}, {400.0f, 80.0f});
   score.levelsTotal = ui::AddText(*total, "0", 64.0f, eng::Color(1.0f), eng::TextAlign::Right);
-  eng::GameObject* icon = ui::Rect(s, "levelsTotalIcon", screen, ui::kTop, {210.0f, -290.0f}, {60.0f, 60.0f});
+  eng::GameObject* icon = ui::Rect(s, "levelsTotalIcon", screen, ui::kTop, {210.0f, -270.0f}, {60.0f, 60.0f});
   ui::AddImage(*icon, c.assets.Texture("sprite_icon.png"))->raycastTarget = false;
-  eng::GameObject* opened = ui::Rect(s, "levelsOpened", screen, ui::kTop, {0.0f, -390.0f}, {400.0f, 70.0f});
+  eng::GameObject* opened = ui::Rect(s, "levelsOpened", screen, ui::kTop, {0.0f, -360.0f}, {400.0f, 70.0f});
   score.levelsOpened = ui::AddText(*opened, "1/10", 56.0f);
 
   // Two columns of five, theme 0 at the top left.
   for (int id = 0; id < game::GameMenu::kThemeCount; ++id) {
-    const float x = (id % 2 == 0) ? -180.0f : 180.0f;
-    const float y = -560.0f - static_cast<float>(id / 2) * 250.0f;
+    const float x = (id % 2 == 0) ? -kThemeColumn : kThemeColumn;
+    const float y = kThemeFirstRow - static_cast<float>(id / 2) * kThemeRowStep;
     BuildThemeButton(c, *screen, id, {x, y}, menu, *sound);
   }
 

@@ -2,11 +2,21 @@
 
 #include <string>
 
+#include <optional>
+
 #include "engine/audio/AudioSource.h"
 #include "engine/scene/CloneMap.h"
+#include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "engine/store/PreferencesStore.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/core/Data.h"
+#include "game/core/Globals.h"
+#include "game/core/Progress.h"
+#include "game/ui/GameMenu.h"
+#include "game/ui/ScoreUI.h"
+#include "game/world/Level.h"
 
 namespace game {
 
@@ -57,6 +67,98 @@ void ThemeButton::SetOpen() {
   Show(bgImage, true);
   if (txtPrice) txtPrice->gameObject().SetActive(false);
   state = kOpen;
+}
+
+void ThemeButton::SwitchTheme() {
+  switch (state) {
+    case kGreen: Buy(); break;
+    case kOpen: Apply(); break;
+    default: PlayShopSound(false); break;
+  }
+}
+
+void ThemeButton::Buy() {
+  // A button still green from the last refresh may no longer be affordable: ignored silently.
+  if (Globals::scoreTotal < price) return;
+  eng::PreferencesStore* prefs = engine().prefs();
+  const int totalBefore = Globals::scoreTotal;
+  const std::string hashBefore = Globals::hash;
+  // The flag, the total and the digest land together or not at all.
+  std::optional<eng::PreferencesStore::Group> savePoint;
+  if (prefs) savePoint.emplace(prefs->BeginGroup());
+
+  StartRoutine(buyAnimation());
+  Globals::scoreTotal -= price;
+  if (prefs) {
+    prefs->SetInt(Progress::ThemeKey(themeID), 1);
+    prefs->SetInt("ScoreTotal", Globals::scoreTotal);
+  }
+  if (Globals::scoreUI && Globals::scoreUI->levelsTotal)
+    Globals::scoreUI->levelsTotal->setText(std::to_string(Globals::scoreTotal));
+  PlayShopSound(true);
+  if (!prefs) {
+    Globals::hash = Progress::Digest(nullptr);
+    return;
+  }
+  Progress::StoreDigest(*prefs);
+  if (savePoint->Commit()) return;
+  // Nothing reached the store: keep the points, so the player can buy again once it works. The
+  // refresh at the end of the animation shows the theme as it is stored (locked).
+  Globals::scoreTotal = totalBefore;
+  Globals::hash = hashBefore;
+  if (Globals::scoreUI && Globals::scoreUI->levelsTotal)
+    Globals::scoreUI->levelsTotal->setText(std::to_string(Globals::scoreTotal));
+  engine().log().Warning("Shop: theme " + std::to_string(themeID) + " could not be saved; the points are kept");
+}
+
+void ThemeButton::Apply() {
+  // An unlock animation still running stops where it is, without its closing refresh.
+  StopAllRoutines();
+  if (Globals::level) Globals::level->ChangeTheme(themeID);
+  if (Globals::menu) Globals::menu->CloseThemeScreen();
+}
+
+void ThemeButton::PlayShopSound(bool success) {
+  if (!asrc_btnSound || !Globals::data) return;
+  asrc_btnSound->clip = success ? Globals::data->snd_buySuccess : Globals::data->snd_buyError;
+  asrc_btnSound->Play();
+}
+
+eng::Routine ThemeButton::buyAnimation() {
+  return [](ThemeButton& button) -> eng::Routine {
+    const eng::Time& time = button.engine().time();
+    bool done = false;
+    const float start = time.time();
+    const eng::Ref<eng::GameObject> lock = button.lockOpened;
+    const float s0 = lock ? lock->transform().localScale().x : 1.0f;
+    eng::Ref<eng::Image> first = lock ? lock->GetComponent<eng::Image>() : nullptr;
+    eng::Ref<eng::Image> second;
+    if (lock && lock->transform().childCount() > 0)
+      second = lock->transform().GetChild(0)->gameObject().GetComponent<eng::Image>();
+    eng::Color c1 = first ? first->color : eng::Color(1.0f);
+    eng::Color c2 = second ? second->color : eng::Color(1.0f);
+    Show(button.lockClosed, false);
+    Show(button.bgImage, true);
+    if (button.txtPrice) button.txtPrice->gameObject().SetActive(false);
+    button.state = kOpen;
+    for (;;) {
+      if (done) {
+        if (Globals::menu) Globals::menu->CheckLevelButtonsState();
+        Show(lock, false);
+        co_return;
+      }
+      const float t = (time.time() - start) * (1.0f / kBuyAnimationLength);
+      if (t > 1.0f) done = true;
+      c1.a = eng::Lerp(1.0f, 0.0f, t);
+      if (first) first->color = c1;
+      // From the alpha of the step before: the glow fades faster than the lock.
+      c2.a = eng::Lerp(c2.a, 0.0f, t);
+      if (second) second->color = c2;
+      const float k = eng::Lerp(s0, 4.0f * s0, t);
+      if (lock) lock->transform().setLocalScale(eng::Vec3(k));
+      co_await eng::NextFrame{};
+    }
+  }(*this).Named("ThemeButton.buyAnimation");
 }
 
 void ThemeButton::Remap(const eng::CloneMap& map) {

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
+#include "engine/scene/Routine.h"
 
 namespace eng {
 class AudioSource;
@@ -36,9 +37,24 @@ class ThemeButton : public eng::Behaviour<ThemeButton> {
   void SetGreen();
   void SetOpen();
 
+  // The tap action. Affordable: buys the theme (unlock animation, success sound, one save point).
+  // Open: applies the theme and goes back to the main menu. Otherwise: the error sound.
+  void SwitchTheme();
+  // The 0.4 s unlock animation: the open lock grows fourfold while it fades out; ends with a
+  // refresh of every button. Does nothing until started (SwitchTheme starts it on this button).
+  eng::Routine buyAnimation();
+
+  // Length of the unlock animation in seconds.
+  static constexpr float kBuyAnimationLength = 0.4f;
+
  protected:
   void Awake() override;
   void Remap(const eng::CloneMap& map) override;
+
+ private:
+  void Buy();
+  void Apply();
+  void PlayShopSound(bool success);
 };
 
 }  // namespace game
