@@ -21,7 +21,7 @@ namespace {
 bool WriteJson(const std::string& path, const nlohmann::json& value) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) return false;
-  out << value.dump(2) << "\n";
+  out << JsonText(value, 2) << "\n";
   return static_cast<bool>(out);
 }
 
@@ -96,7 +96,7 @@ int RunGame(const Options& o, std::chrono::steady_clock::time_point startedAt) {
     script.Apply(engine, frame);
     if (autoplayer) autoplayer->Apply(engine);
     engine.Frame(dt);
-    if (trace.is_open() && frame % o.traceEvery == 0) trace << DumpState(engine).dump() << "\n";
+    if (trace.is_open() && frame % o.traceEvery == 0) trace << JsonText(DumpState(engine)) << "\n";
     RoundResult result;
     if (rounds.Update(result)) {
       if (autoplayer) std::cout << result.Line() << std::endl;

@@ -21,6 +21,10 @@ nlohmann::json Vec(const eng::Vec2& v) { return {Num(v.x), Num(v.y)}; }
 nlohmann::json Vec(const eng::Vec3& v) { return {Num(v.x), Num(v.y), Num(v.z)}; }
 nlohmann::json Vec(const eng::Color& c) { return {Num(c.r), Num(c.g), Num(c.b), Num(c.a)}; }
 
+std::string JsonText(const nlohmann::json& value, int indent) {
+  return value.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 nlohmann::json DumpState(eng::Engine& engine) {
   nlohmann::json out;
   out["frame"] = engine.frame();

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/scene/Engine.h"
@@ -11,6 +13,10 @@ nlohmann::json DumpState(eng::Engine& engine);
 
 // The game's part alone; adds its keys to `out`.
 void DumpGameState(eng::Engine& engine, nlohmann::json& out);
+
+// The JSON text of a dump or trace line (indent < 0: one line). Bytes that are not UTF-8 (a damaged
+// store value, a path in a log line) become U+FFFD instead of failing the whole dump.
+std::string JsonText(const nlohmann::json& value, int indent = -1);
 
 // Rounds floats to 6 significant digits so dumps stay readable and stable across runs.
 nlohmann::json Num(float value);

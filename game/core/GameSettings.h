@@ -15,7 +15,9 @@ struct GameSettings {
   // Store page of the game, opened by the rate prompt and shared with the score.
   std::string storeUrl = "market://details?id=com.hoplark.game";
 
-  static constexpr const char* kDefaultDigestSalt = "Hoplark_progress_digest_salt_01";
+  // The same value as the shipped settings file: a launch that cannot read that file must still
+  // accept the player's digest, or it would reset all progress for good.
+  static constexpr const char* kDefaultDigestSalt = "Hk7_qZ2mVx9Lp4Rt_Wn8Bc3Yd6Fs1Jg";
 
   // True for a usable salt: exactly 31 characters, each a letter, digit or underscore.
   static bool IsValidSalt(std::string_view salt);

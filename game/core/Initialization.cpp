@@ -9,6 +9,7 @@
 #include "engine/ui/Text.h"
 #include "game/core/Globals.h"
 #include "game/core/Progress.h"
+#include "game/core/Sys.h"
 #include "game/ui/ButtonPlay.h"
 #include "game/ui/GameMenu.h"
 #include "game/ui/ScoreUI.h"
@@ -31,12 +32,12 @@ void Initialization::Awake() {
 
 void Initialization::LaterLaunch() {
   eng::PreferencesStore& prefs = *engine().prefs();
-  Globals::launchCounter = prefs.GetInt("SystemCounter") + 1;
+  Globals::launchCounter = Sys::SaturatingAdd(prefs.GetInt("SystemCounter"), 1);
   prefs.SetInt("SystemCounter", Globals::launchCounter);
 
   Globals::rateCounter = prefs.GetInt("RateCounter");
   if (Globals::rateCounter >= 0) {
-    ++Globals::rateCounter;
+    Globals::rateCounter = Sys::SaturatingAdd(Globals::rateCounter, 1);
     prefs.SetInt("RateCounter", Globals::rateCounter);
     if (Globals::rateCounter > kRatePromptAfter && gameMenu) {
       if (gameMenu->btn_play)

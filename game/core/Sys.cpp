@@ -1,6 +1,7 @@
 #include "game/core/Sys.h"
 
 #include <cmath>
+#include <limits>
 
 #include "engine/platform/Md5.h"
 #include "engine/render/Camera.h"
@@ -114,6 +115,12 @@ std::string Sys::MD5(const std::string& strToEncrypt) {
   std::string digest = eng::Md5Hex(strToEncrypt);
   if (!digest.empty() && digest.size() < 32) digest.insert(0, 32 - digest.size(), '0');
   return digest;
+}
+
+int Sys::SaturatingAdd(int value, int amount) {
+  int sum = 0;
+  if (!__builtin_add_overflow(value, amount, &sum)) return sum;
+  return amount > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
 }
 
 }  // namespace game

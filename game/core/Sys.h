@@ -46,6 +46,9 @@ class Sys {
   static eng::Vec2 MouseWorldPos(eng::Engine& engine, bool snap);
   // The same on the registry's engine.
   static eng::Vec2 MouseWorldPos(bool snap);
+  // value + amount, held at the largest or smallest int instead of wrapping round: stored counters
+  // can sit at the limit after an edit, and a wrapped total would be saved negative.
+  static int SaturatingAdd(int value, int amount);
   // MD5 of the UTF-8 bytes as 32 lowercase hexadecimal digits.
   static std::string MD5(const std::string& strToEncrypt);
   // Round half to even, in single precision.

@@ -157,16 +157,16 @@ bool Player::CheckOffset() {
       StartRoutine(next->Expand());
     }
     const int points = Hit::sequence < 6 ? 2 : (Hit::sequence < 11 ? 3 : 4);
-    Globals::scoreLevel += points;
-    Globals::scoreTotal += points;
+    Globals::scoreLevel = Sys::SaturatingAdd(Globals::scoreLevel, points);
+    Globals::scoreTotal = Sys::SaturatingAdd(Globals::scoreTotal, points);
     Globals::scoreUI->SetScore(Globals::scoreLevel);
     Globals::scoreUI->CreatePlus1Effect(points);
     result = true;
   } else if (d < GetScale(block)) {
     Slice();
     Hit::Reset();
-    Globals::scoreLevel += 1;
-    Globals::scoreTotal += 1;
+    Globals::scoreLevel = Sys::SaturatingAdd(Globals::scoreLevel, 1);
+    Globals::scoreTotal = Sys::SaturatingAdd(Globals::scoreTotal, 1);
     Globals::scoreUI->SetScore(Globals::scoreLevel);
     Globals::scoreUI->CreatePlus1Effect(1);
     nextHeight = GetScale(block);

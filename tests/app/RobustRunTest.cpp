@@ -2,11 +2,14 @@
 // never a crash, a hang or a lost dump.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/scene/Log.h"
+#include "engine/store/PreferencesStore.h"
 #include "tests/app/RunFixture.h"
 
 namespace {
@@ -45,6 +48,31 @@ TEST_F(RobustRun, ScriptsThatAreNoRegularFilesAreRefused) {
     EXPECT_NE(r.err.find("cannot read script '" + script + "': " + reason), std::string::npos) << r.err;
   }
   EXPECT_FALSE(std::filesystem::exists(Path("never.json")));
+}
+
+TEST_F(RobustRun, DumpAndTraceAreWrittenWhateverBytesTheTextsHold) {
+  // A store folder whose name is no UTF-8 (it shows in log lines), a store value and key that are
+  // no UTF-8 (SQLite keeps any bytes), and a script path that is none either.
+  const std::string folder = Path("prefs-\xff\xfe");
+  {
+    eng::Log log;
+    log.SetEcho(false);
+    auto store = eng::PreferencesStore::Open(folder + "/p.sqlite", log);
+    store->SetText("Note", "caf\xc3");  // cut in the middle of a character
+    store->SetText("Key\x80", "ok");
+  }
+  Write("click.txt", "5 click Canvas/\xc0\xaf\n30 quit\n");
+  const RunResult r = Exec("--headless --quiet --script " + Path("click.txt") + " --prefs " + folder +
+                           "/p.sqlite --dump " + Path("dump.json") + " --trace " + Path("trace.jsonl"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const nlohmann::json dump = nlohmann::json::parse(Read(Path("dump.json")));
+  EXPECT_EQ(dump["prefs"]["Note"], "caf\xef\xbf\xbd");  // the stray byte is U+FFFD
+  EXPECT_EQ(dump["prefs"]["Key\xef\xbf\xbd"], "ok");
+  EXPECT_EQ(dump["frame"], 30);
+  const std::string trace = Read(Path("trace.jsonl"));
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 31);
+  const nlohmann::json first = nlohmann::json::parse(trace.substr(0, trace.find('\n')), nullptr, false);
+  EXPECT_EQ(first.value("frame", -1), 0);
 }
 
 }  // namespace

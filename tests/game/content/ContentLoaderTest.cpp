@@ -166,7 +166,7 @@ TEST(ContentLoader, DamagedSettingsFallBackFieldByField) {
       {"not json", "{", false, false},
       {"short salt", "{\"digestSalt\": \"abc\", \"storeUri\": \"market://x\"}", false, true},
       {"salt with a blank", "{\"digestSalt\": \"Hk7 qZ2mVx9Lp4Rt_Wn8Bc3Yd6Fs1Jg\"}", false, false},
-      {"store as number", "{\"digestSalt\": \"Hk7_qZ2mVx9Lp4Rt_Wn8Bc3Yd6Fs1Jg\", \"storeUri\": 5}", true, false},
+      {"store as number", "{\"digestSalt\": \"Another_valid_salt_of_31_chars1\", \"storeUri\": 5}", true, false},
   };
   const content::SettingsRecord defaults = ContentLoader::DefaultSettings();
   for (const Case& c : cases) {
