@@ -1,6 +1,15 @@
 #include "engine/platform/Device.h"
 
+#include "engine/platform/DesktopIntentBridge.h"
+
 namespace eng {
+
+Device::Device()
+    : androidBridge_(std::make_unique<DesktopIntentBridge>([this](const std::string& text) { SetClipboardText(text); })) {}
+
+void Device::SetAndroidBridge(std::unique_ptr<AndroidBridge> bridge) {
+  if (bridge) androidBridge_ = std::move(bridge);
+}
 
 bool Device::OpenUri(const std::string& uri) {
   openedUris_.push_back(uri);

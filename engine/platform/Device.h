@@ -1,7 +1,12 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/platform/AndroidBridge.h"
+#include "engine/platform/GamesService.h"
+#include "engine/platform/MainThreadQueue.h"
 
 namespace eng {
 
@@ -9,6 +14,10 @@ namespace eng {
 // Hosts fill the facts (window size, locale, DPI) and hook the services; headless hosts only record.
 class Device {
  public:
+  Device();
+  Device(const Device&) = delete;
+  Device& operator=(const Device&) = delete;
+
   // Screen size in pixels.
   int screenWidth = 540;
   int screenHeight = 960;
@@ -32,7 +41,21 @@ class Device {
   // Every URI asked for, in order (tests and the dump read it).
   const std::vector<std::string>& openedUris() const { return openedUris_; }
 
+  // The games service (leaderboard); its answers arrive through DeliverAnswers(). A host installs
+  // the platform's client; without one every call answers a failure.
+  GamesService& gamesService() { return gamesService_; }
+  // Calls into Android. By default a stand-in that takes text shares onto the clipboard.
+  AndroidBridge& androidBridge() { return *androidBridge_; }
+  void SetAndroidBridge(std::unique_ptr<AndroidBridge> bridge);
+  // Where platform services post their answers from any thread.
+  const std::shared_ptr<MainThreadQueue>& answers() const { return answers_; }
+  // Runs the answers that arrived since the last call; the engine calls it between frames.
+  void DeliverAnswers() { answers_->Deliver(); }
+
  private:
+  std::shared_ptr<MainThreadQueue> answers_ = std::make_shared<MainThreadQueue>();
+  GamesService gamesService_{answers_};
+  std::unique_ptr<AndroidBridge> androidBridge_;
   std::vector<std::string> openedUris_;
   std::string clipboard_;
 };

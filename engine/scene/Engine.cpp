@@ -15,6 +15,8 @@ Engine::~Engine() {
 void Engine::SetPrefs(std::unique_ptr<PreferencesStore> prefs) { prefs_ = std::move(prefs); }
 
 void Engine::Frame(float realDelta) {
+  // Service answers (leaderboard) land between frames, never inside a step.
+  device_.DeliverAnswers();
   ++frame_;
   time_.Advance(frame_, realDelta);
   {

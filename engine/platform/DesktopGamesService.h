@@ -1,0 +1,60 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "engine/platform/GamesServiceClient.h"
+#include "engine/store/SqliteStatement.h"
+
+struct sqlite3;
+
+namespace eng {
+
+class Log;
+
+// The games service of a desktop: each player's best score per leaderboard in its own SQLite table
+// (player name, score, date), the local user signed in by name. Answers come inside the call, so
+// callers go through GamesService like with any other client. A file that cannot be used logs one
+// warning and leaves the player signed out: every report then fails and nothing is loaded.
+class DesktopGamesService : public GamesServiceClient {
+ public:
+  // Scores live in the SQLite file at `path` (":memory:" for a private one), created when missing.
+  // `player` is the local user's name. `log` must outlive the service.
+  DesktopGamesService(std::string path, std::string player, Log& log);
+  ~DesktopGamesService() override;
+  DesktopGamesService(const DesktopGamesService&) = delete;
+  DesktopGamesService& operator=(const DesktopGamesService&) = delete;
+
+  void Activate() override;
+  void Authenticate(SuccessAnswer answer) override;
+  void ReportScore(int64_t score, const std::string& leaderboardId, SuccessAnswer answer) override;
+  void LoadScores(const std::string& leaderboardId, ScoresAnswer answer) override;
+  void ShowLeaderboardUI() override;
+
+  // The screen that shows the leaderboard; the game builds it, since a desktop has no service UI.
+  std::function<void()> showScreen;
+
+  // Entries a load returns at most.
+  static constexpr int kMaxLoaded = 10;
+
+  // The name of the user running the game ("Player" when the system does not say).
+  static std::string LocalUserName();
+  // The scores file that goes with a preferences file: "prefs.sqlite" -> "prefs.scores.sqlite".
+  static std::string PathBeside(const std::string& prefsPath);
+
+  bool signedIn() const { return signedIn_; }
+
+ private:
+  bool Open();
+  void Fail(const std::string& what);
+
+  std::string path_;
+  std::string player_;
+  Log& log_;
+  sqlite3* db_ = nullptr;
+  SqliteStatement upsert_, top_;
+  bool activated_ = false;
+  bool usable_ = false;
+  bool signedIn_ = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,25 @@
+#pragma once
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace eng {
+
+// Hands work from any thread to the main thread. Platform services post their answers here; the
+// engine delivers them between frames, so game code never sees an answer from another thread.
+class MainThreadQueue {
+ public:
+  // Safe from any thread, also while Deliver() runs.
+  void Post(std::function<void()> task);
+  // Main thread only: runs the tasks posted so far, oldest first. Tasks they post wait for the
+  // next call. Returns how many ran.
+  int Deliver();
+  // Tasks waiting; any thread.
+  size_t Pending() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::function<void()>> tasks_;
+};
+
+}  // namespace eng
