@@ -3,6 +3,7 @@
 #include "content/ContentPaths.h"
 #include "content/scene/MainScene.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/platform/DesktopGamesService.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/store/PreferencesStore.h"
 #include "engine/ui/UiSystem.h"
@@ -17,6 +18,11 @@ GameSession::GameSession(const SessionOptions& options) : engine_(std::make_uniq
   e.device().dpi = options.dpi;
   e.device().language = options.language;
   if (options.configure) options.configure(e);
+  // The leaderboard's scores go beside the preferences (in memory with them); a host or test may
+  // have installed another client already.
+  if (!e.device().gamesService().client())
+    e.device().gamesService().SetClient(std::make_shared<eng::DesktopGamesService>(
+        eng::DesktopGamesService::PathBeside(options.prefsPath), eng::DesktopGamesService::LocalUserName(), e.log()));
   e.SetPrefs(options.prefsPath.empty() ? eng::PreferencesStore::OpenInMemory(e.log())
                                        : eng::PreferencesStore::Open(options.prefsPath, e.log()));
   const content::ContentPaths paths = content::ContentPaths::Default();

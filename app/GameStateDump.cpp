@@ -3,12 +3,14 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/platform/DesktopIntentBridge.h"
 #include "engine/ui/Text.h"
 #include "game/core/Globals.h"
 #include "game/gameplay/CameraController.h"
 #include "game/gameplay/Hit.h"
 #include "game/gameplay/Platform.h"
 #include "game/gameplay/Player.h"
+#include "game/services/Leaderboard.h"
 #include "game/ui/GameMenu.h"
 
 namespace app {
@@ -70,10 +72,39 @@ nlohmann::json DumpScreens() {
   out["scr_levels"] = flag(menu->scr_levels);
   out["scr_exit"] = flag(menu->scr_exit);
   out["scr_rateThisLabel"] = flag(menu->scr_rateThisLabel);
+  out["scr_leaderboard"] = flag(menu->scr_leaderboard);
   out["btn_soundOn"] = flag(menu->btn_soundOn);
   out["btn_soundOff"] = flag(menu->btn_soundOff);
   out["indicator_btnLevels"] = flag(menu->indicator_btnLevels);
   return out;
+}
+
+// What the game asked of the platform's services and what they answered.
+nlohmann::json DumpServices(eng::Engine& engine) {
+  nlohmann::json board = nullptr;
+  if (const game::Leaderboard* lb = game::Globals::leaderboard.Get()) {
+    nlohmann::json reports = nlohmann::json::array();
+    for (const auto& r : lb->reports()) {
+      nlohmann::json ok = nullptr;  // not answered yet
+      if (r.ok) ok = *r.ok;
+      reports.push_back({{"score", r.score}, {"leaderboard", r.leaderboard}, {"ok", ok}});
+    }
+    nlohmann::json loaded = nlohmann::json::array();
+    for (const auto& s : lb->loaded())
+      loaded.push_back({{"player", s.playerId}, {"value", s.formattedValue}, {"date", eng::FormatDateTime(s.date)}});
+    board = {{"signedIn", lb->signedIn()},
+             {"label", lb->txtdebug ? nlohmann::json(lb->txtdebug->text()) : nlohmann::json(nullptr)},
+             {"reports", reports},
+             {"loaded", loaded}};
+  }
+  eng::Device& device = engine.device();
+  nlohmann::json bridge = nlohmann::json::array();
+  nlohmann::json shared = nlohmann::json::array();
+  if (const auto* desktop = dynamic_cast<const eng::DesktopIntentBridge*>(&device.androidBridge())) {
+    for (const auto& call : desktop->calls()) bridge.push_back(call);
+    for (const auto& text : desktop->shared()) shared.push_back(text);
+  }
+  return {{"leaderboard", board}, {"bridge", bridge}, {"shared", shared}, {"openedUris", device.openedUris()}};
 }
 
 }  // namespace
@@ -91,6 +122,7 @@ void DumpGameState(eng::Engine& engine, nlohmann::json& out) {
   out["streak"] = {{"sequence", game::Hit::sequence}, {"pitch", Num(game::Hit::pitch)}};
   out["platforms"] = DumpPlatforms();
   out["screens"] = DumpScreens();
+  out["services"] = DumpServices(engine);
   nlohmann::json labels = nlohmann::json::object();
   // Inactive labels too: a hidden score label still holds its text.
   for (const eng::Component* c : engine.scene().LiveComponents())

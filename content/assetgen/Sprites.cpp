@@ -174,6 +174,23 @@ std::vector<GeneratedFile> drawAllSprites() {
          return white(coverage(d, 1.0f));
        }},
       {"sprite_themes.png", 64, 64, [](Vec2 p) { return white(coverage(sdPalette(p), 1.0f)); }},
+      // Three podium bars, the winner's in the middle.
+      {"sprite_leaderboard.png", 64, 64,
+       [](Vec2 p) {
+         float d = sdRoundBox(p, {32.0f, 33.0f}, 7.5f, 21.0f, 2.0f);
+         d = std::min(d, sdRoundBox(p, {15.0f, 42.0f}, 7.5f, 12.0f, 2.0f));
+         d = std::min(d, sdRoundBox(p, {49.0f, 46.0f}, 7.5f, 8.0f, 2.0f));
+         return white(coverage(d, 1.0f));
+       }},
+      // Three joined dots: a text handed on.
+      {"sprite_share.png", 64, 64,
+       [](Vec2 p) {
+         float d = std::min(sdCircle(p, {46.0f, 16.0f}, 8.0f), sdCircle(p, {46.0f, 48.0f}, 8.0f));
+         d = std::min(d, sdCircle(p, {17.0f, 32.0f}, 8.0f));
+         d = std::min(d, sdSegment(p, {17.0f, 32.0f}, {46.0f, 16.0f}) - 2.5f);
+         d = std::min(d, sdSegment(p, {17.0f, 32.0f}, {46.0f, 48.0f}) - 2.5f);
+         return white(coverage(d, 1.0f));
+       }},
       {"sprite_lock.png", 64, 64,
        [](Vec2 p) { return white(coverage(sdLock(p, 0.0f, false), 1.0f)); }},
       {"sprite_lockOpen.png", 64, 64,

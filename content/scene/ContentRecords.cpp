@@ -27,6 +27,7 @@ game::GameSettings MakeGameSettings(const SettingsRecord& settings) {
   out.digestSalt = settings.digestSalt;
   out.leaderboardId = settings.leaderboardId;
   out.storeUrl = settings.storeUri;
+  out.storeWebUrl = settings.storeWebUri;
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include "content/scene/HudBuilder.h"
 #include "content/scene/MenuBuilder.h"
 #include "content/scene/SceneContext.h"
+#include "content/scene/ServicesBuilder.h"
 #include "content/scene/WorldBuilder.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
@@ -67,7 +68,6 @@ void BuildMainScene(eng::Engine& engine, const ContentPaths& paths) {
   auto* rounds = controller->AddComponent<game::GameController>();
   auto* menu = controller->AddComponent<game::GameMenu>();
   auto* leaderboard = controller->AddComponent<game::Leaderboard>();
-  leaderboard->leaderboardId = content.settings.leaderboardId;
 
   const WorldObjects world = BuildWorld(c);
   FillData(*data, c, world);
@@ -75,6 +75,7 @@ void BuildMainScene(eng::Engine& engine, const ContentPaths& paths) {
   eng::GameObject* canvas = BuildCanvas(c);
   eng::GameObject* score = BuildHud(c, *canvas, *data);
   BuildMenus(c, *canvas, *menu, *rounds, *score->GetComponent<game::ScoreUI>(), *leaderboard);
+  BuildServices(c, *canvas, *controller, *menu);
 
   auto* startUp = controller->AddComponent<game::Initialization>();
   startUp->gameMenu = menu;

@@ -12,8 +12,10 @@ struct GameSettings {
   std::string digestSalt = kDefaultDigestSalt;
   // Identifier of the game's leaderboard on the games service.
   std::string leaderboardId = "hoplark_best_score";
-  // Store page of the game, opened by the rate prompt and shared with the score.
+  // Store page of the game, opened by the rate prompt.
   std::string storeUrl = "market://details?id=com.hoplark.game";
+  // The same page as a web link, which any receiver of a shared score can open.
+  std::string storeWebUrl = "https://play.google.com/store/apps/details?id=com.hoplark.game";
 
   // The same value as the shipped settings file: a launch that cannot read that file must still
   // accept the player's digest, or it would reset all progress for good.

@@ -1,26 +1,68 @@
 #include "game/services/Leaderboard.h"
 
+#include "engine/platform/GamesService.h"
 #include "engine/scene/CloneMap.h"
+#include "engine/scene/Engine.h"
 #include "engine/ui/Text.h"
 #include "game/core/Globals.h"
+#include "game/services/GPGSIds.h"
 
 namespace game {
 
-// The desktop build has no games service: sign-in fails quietly and reports stay on this machine.
 void Leaderboard::Start() {
-  signedIn_ = false;
-  if (txtdebug) txtdebug->setText("Login Failed");
+  eng::GamesService& service = engine().device().gamesService();
+  service.Activate();
+  const eng::Ref<Leaderboard> self = this;
+  service.Authenticate([self](bool ok) {
+    if (!self) return;
+    self->signedIn_ = ok;
+    self->SetLabel(ok ? "Login Success" : "Login Failed");
+  });
 }
 
 void Leaderboard::SendScore() {
   // Scores are 64-bit on the service; the best score is widened unchanged.
-  lastReported_ = static_cast<int64_t>(Globals::scoreBest);
-  ++reports_;
+  const int64_t score = static_cast<int64_t>(Globals::scoreBest);
+  const size_t index = reports_.size();
+  reports_.push_back({score, GPGSIds::leaderboard_leaderboard, std::nullopt});
+  const eng::Ref<Leaderboard> self = this;
+  engine().device().gamesService().ReportScore(score, GPGSIds::leaderboard_leaderboard, [self, index](bool ok) {
+    if (!self) return;
+    if (index < self->reports_.size()) self->reports_[index].ok = ok;
+    if (ok) self->SetLabel("Score Sended Success");
+  });
 }
 
-void Leaderboard::ShowLeaderboard() {}
+void Leaderboard::ShowLeaderboard() { engine().device().gamesService().ShowLeaderboardUI(); }
 
-int Leaderboard::GetMyScores() { return 0; }
+int Leaderboard::GetMyScores() {
+  const eng::Ref<Leaderboard> self = this;
+  engine().device().gamesService().LoadScores(GPGSIds::leaderboard_leaderboard,
+                                              [self](std::vector<eng::LeaderboardScore> scores) {
+                                                if (self) self->OnScores(scores);
+                                              });
+  return 0;
+}
+
+void Leaderboard::OnScores(const std::vector<eng::LeaderboardScore>& scores) {
+  loaded_ = scores;
+  eng::Log& log = engine().log();
+  if (scores.empty()) {
+    log.Info("No scores loaded");
+    return;
+  }
+  const std::string got = "Got " + std::to_string(scores.size()) + " scores";
+  log.Info(got);
+  SetLabel(got);
+  std::string message = "Leaderboard:\n";
+  for (const eng::LeaderboardScore& s : scores)
+    message += "\t" + s.playerId + " " + s.formattedValue + " " + eng::FormatDateTime(s.date) + "\n";
+  log.Info(message);
+}
+
+void Leaderboard::SetLabel(const std::string& text) {
+  if (txtdebug) txtdebug->setText(text);
+}
 
 void Leaderboard::Remap(const eng::CloneMap& map) { map(txtdebug); }
 

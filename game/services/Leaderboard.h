@@ -1,7 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "engine/platform/GamesServiceClient.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
 
@@ -11,35 +14,43 @@ class Text;
 
 namespace game {
 
-// The games-service leaderboard. On the desktop there is no games service: sign-in reports a
-// failure to the diagnostic label and scores are kept locally only.
+// The games-service leaderboard: signs the player in before the first frame, reports a new best
+// score, opens the service's leaderboard screen and loads the scores for diagnostics. Answers come
+// between frames (the engine's games service hands them over); they only ever write the diagnostic
+// label or the log, so a failing, slow or silent service changes nothing in the game.
 class Leaderboard : public eng::Behaviour<Leaderboard> {
  public:
   // Diagnostic label for the sign-in and report results; may be unset.
   eng::Ref<eng::Text> txtdebug;
-  // The leaderboard's identifier on the games service.
-  std::string leaderboardId;
 
-  // Reports Globals::scoreBest.
+  // Reports Globals::scoreBest (already saved locally). Not retried; fails while signed out.
   void SendScore();
-  // Opens the service's leaderboard screen (nothing on the desktop).
+  // Opens the service's leaderboard screen.
   void ShowLeaderboard();
-  // Asks for the leaderboard's scores; returns 0 at once (nothing arrives on the desktop).
+  // Asks for the leaderboard's scores and returns 0 at once; they are logged when they arrive.
   int GetMyScores();
 
-  // The last score reported, or -1 when none was.
-  int64_t lastReportedScore() const { return lastReported_; }
-  int reportCount() const { return reports_; }
+  // What was asked and answered, for the state dump and tests; the game reads none of it.
+  struct Report {
+    int64_t score = 0;
+    std::string leaderboard;
+    std::optional<bool> ok;  // empty until the service answers
+  };
   bool signedIn() const { return signedIn_; }
+  const std::vector<Report>& reports() const { return reports_; }
+  const std::vector<eng::LeaderboardScore>& loaded() const { return loaded_; }
 
  protected:
   void Start() override;
   void Remap(const eng::CloneMap& map) override;
 
  private:
-  int64_t lastReported_ = -1;
-  int reports_ = 0;
+  void OnScores(const std::vector<eng::LeaderboardScore>& scores);
+  void SetLabel(const std::string& text);
+
   bool signedIn_ = false;
+  std::vector<Report> reports_;
+  std::vector<eng::LeaderboardScore> loaded_;
 };
 
 }  // namespace game

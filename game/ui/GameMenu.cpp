@@ -33,6 +33,9 @@ void GameMenu::Update() {
   if (!engine().input().GetKeyDown(eng::Key::Escape)) return;
   if (IsShown(scr_levels)) {
     CloseThemeScreen();
+  } else if (IsShown(scr_leaderboard)) {
+    SetShown(scr_leaderboard, false);
+    SetShown(scr_main, true);
   } else if (IsShown(scr_rateThisLabel)) {
     RateThis_Later();
     CloseRatePrompt();
@@ -124,6 +127,7 @@ void GameMenu::Remap(const eng::CloneMap& map) {
   map(scr_levels);
   map(scr_exit);
   map(scr_rateThisLabel);
+  map(scr_leaderboard);
   map(lab_newRecord);
   map(txt_newRecordValue);
   map(btn_play);

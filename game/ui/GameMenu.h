@@ -21,6 +21,8 @@ class GameMenu : public eng::Behaviour<GameMenu> {
   eng::Ref<eng::GameObject> scr_levels;
   eng::Ref<eng::GameObject> scr_exit;
   eng::Ref<eng::GameObject> scr_rateThisLabel;
+  // The leaderboard screen where the platform's games service has none of its own; may be unset.
+  eng::Ref<eng::GameObject> scr_leaderboard;
   // Nothing in the game shows or hides it.
   eng::Ref<eng::GameObject> lab_newRecord;
   // Best score of the new-record label, written when a round sets a new best.

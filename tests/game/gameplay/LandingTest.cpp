@@ -160,7 +160,7 @@ TEST(LandingMiss, SavesTotalAndDigestAndTheBestOnlyWhenBeaten) {
   ASSERT_EQ(Globals::gameState, State::gameOver);
   EXPECT_EQ(prefs.GetInt("BestScore"), 0);
   EXPECT_EQ(prefs.GetInt("ScoreTotal"), 0);
-  EXPECT_EQ(board->reportCount(), 0);
+  EXPECT_TRUE(board->reports().empty());
   const std::string salt = game::GameSettings::current.Salt();
   EXPECT_EQ(prefs.GetText("Hash"), game::Sys::MD5(salt + "0" + "0" + Globals::GetOpenedLevels()));
   round.RunUntilMenu();
@@ -177,8 +177,8 @@ TEST(LandingMiss, SavesTotalAndDigestAndTheBestOnlyWhenBeaten) {
   EXPECT_EQ(Globals::hash, prefs.GetText("Hash"));
   EXPECT_TRUE(Globals::CheckHash());
   EXPECT_EQ(Globals::menu->txt_newRecordValue->text(), "4");
-  EXPECT_EQ(board->reportCount(), 1);
-  EXPECT_EQ(board->lastReportedScore(), 4);
+  EXPECT_EQ(board->reports().size(), 1u);
+  EXPECT_EQ(board->reports().back().score, 4);
   round.RunUntilMenu();
 
   // Equal to the best is no new best: the total grows, the best and the reports do not.
@@ -188,7 +188,7 @@ TEST(LandingMiss, SavesTotalAndDigestAndTheBestOnlyWhenBeaten) {
   round.LandAt(1.2f);
   EXPECT_EQ(prefs.GetInt("BestScore"), 4);
   EXPECT_EQ(prefs.GetInt("ScoreTotal"), 8);
-  EXPECT_EQ(board->reportCount(), 1);
+  EXPECT_EQ(board->reports().size(), 1u);
   EXPECT_EQ(prefs.GetText("Hash"), game::Sys::MD5(salt + "4" + "8" + "1000000000"));
 }
 

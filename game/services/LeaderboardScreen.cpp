@@ -1,0 +1,62 @@
+#include "game/services/LeaderboardScreen.h"
+
+#include "engine/platform/GamesService.h"
+#include "engine/scene/CloneMap.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Text.h"
+#include "game/services/GPGSIds.h"
+
+namespace game {
+
+void LeaderboardScreen::Open() {
+  if (scr_main) scr_main->SetActive(false);
+  gameObject().SetActive(true);
+  for (Row& row : rows)
+    if (row.root) row.root->SetActive(false);
+  if (status) status->setText(loadingText);
+  const int request = ++request_;
+  const eng::Ref<LeaderboardScreen> self = this;
+  engine().device().gamesService().LoadScores(GPGSIds::leaderboard_leaderboard,
+                                              [self, request](std::vector<eng::LeaderboardScore> scores) {
+                                                if (self && self->request_ == request) self->Fill(scores);
+                                              });
+}
+
+void LeaderboardScreen::Close() {
+  gameObject().SetActive(false);
+  if (scr_main) scr_main->SetActive(true);
+}
+
+void LeaderboardScreen::Fill(const std::vector<eng::LeaderboardScore>& scores) {
+  for (size_t i = 0; i < rows.size(); ++i) {
+    Row& row = rows[i];
+    const bool used = i < scores.size();
+    if (row.root) row.root->SetActive(used);
+    if (!used) continue;
+    const eng::LeaderboardScore& s = scores[i];
+    const eng::Color color = s.isLocalPlayer ? ownColor : rowColor;
+    for (eng::Text* text : {row.name.Get(), row.score.Get(), row.date.Get()})
+      if (text) text->color = color;
+    if (row.name) row.name->setText(std::to_string(i + 1) + ". " + s.playerId);
+    if (row.score) row.score->setText(s.formattedValue);
+    // The day is enough on screen; the log keeps the time as well.
+    if (row.date) row.date->setText(eng::FormatDateTime(s.date).substr(0, 10));
+    if (row.mark) row.mark->SetActive(s.isLocalPlayer);
+  }
+  if (status) status->setText(scores.empty() ? emptyText : "");
+}
+
+void LeaderboardScreen::Remap(const eng::CloneMap& map) {
+  for (Row& row : rows) {
+    map(row.root);
+    map(row.name);
+    map(row.score);
+    map(row.date);
+    map(row.mark);
+  }
+  map(scr_main);
+  map(status);
+}
+
+}  // namespace game

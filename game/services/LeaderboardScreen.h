@@ -1,0 +1,54 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/platform/GamesServiceClient.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/EngineMath.h"
+#include "engine/scene/Handle.h"
+
+namespace eng {
+class GameObject;
+class Text;
+}  // namespace eng
+
+namespace game {
+
+// The desktop's own leaderboard screen: the top entries with their dates, the player's own best
+// marked. It sits on the screen object; opening it hides the main menu and loads the scores,
+// which fill the rows when they arrive.
+class LeaderboardScreen : public eng::Behaviour<LeaderboardScreen> {
+ public:
+  // One line of the table.
+  struct Row {
+    eng::Ref<eng::GameObject> root;
+    eng::Ref<eng::Text> name;   // "1. name"
+    eng::Ref<eng::Text> score;
+    eng::Ref<eng::Text> date;
+    eng::Ref<eng::GameObject> mark;  // shown on the player's own entry
+  };
+  std::vector<Row> rows;
+  // The main menu screen, hidden while this one shows.
+  eng::Ref<eng::GameObject> scr_main;
+  // "Loading...", "No scores yet" or empty once rows show.
+  eng::Ref<eng::Text> status;
+  std::string loadingText = "Loading...";
+  std::string emptyText = "No scores yet";
+  eng::Color rowColor{1.0f};
+  eng::Color ownColor{1.0f, 0.85f, 0.3f, 1.0f};
+
+  // Shows the screen over the hidden main menu and asks for the scores.
+  void Open();
+  // Back to the main menu (the back control; Escape goes through the menu).
+  void Close();
+  // Fills the rows from loaded scores, best first.
+  void Fill(const std::vector<eng::LeaderboardScore>& scores);
+
+ protected:
+  void Remap(const eng::CloneMap& map) override;
+
+ private:
+  int request_ = 0;  // answers of an earlier opening are stale
+};
+
+}  // namespace game
