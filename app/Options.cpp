@@ -53,6 +53,8 @@ std::string UsageText() {
          "  --size WxH            screen size in pixels (default 540x960)\n"
          "  --dpi N               screen density reported to the game\n"
          "  --lang CODE           system language reported to the game (en, ru, ...)\n"
+         "  --max-fps N           windowed frame-rate cap, 0 for none (default 60)\n"
+         "  --frame-stats FILE    windowed: write each frame's CPU time and time to present\n"
          "  --demo-scene          show the engine's demo scene instead of the game\n"
          "  --quiet               keep the engine log off stderr\n"
          "  -h, --help            show this help and exit\n"
@@ -166,6 +168,20 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         return std::nullopt;
       }
       o.language = v;
+    } else if (a == "--max-fps") {
+      if (!value(v)) return std::nullopt;
+      int fps = 0;
+      if (!ParseNumber(v, fps) || fps < 0 || fps > 10000) {
+        error = "--max-fps takes frames per second from 0 (uncapped) to 10000, not '" + v + "'";
+        return std::nullopt;
+      }
+      o.maxFps = fps;
+    } else if (a == "--frame-stats") {
+      if (!value(o.frameStatsPath)) return std::nullopt;
+      if (o.frameStatsPath.empty()) {
+        error = "--frame-stats needs a file path";
+        return std::nullopt;
+      }
     } else {
       error = "unknown option '" + a + "'";
       return std::nullopt;

@@ -31,6 +31,8 @@ struct Options {
   std::optional<int> height;
   std::optional<float> dpi;
   std::string language;
+  std::optional<int> maxFps;    // windowed: frame-rate cap, 0 uncapped; unset: the game's own (60)
+  std::string frameStatsPath;  // windowed: per-frame timings
 };
 
 // Parses argv; on a bad option returns nullopt and writes the reason to `error`.

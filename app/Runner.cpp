@@ -63,6 +63,11 @@ int RunGame(const Options& o, std::chrono::steady_clock::time_point startedAt) {
       std::cerr << "hoplark: no window could be opened; try --headless\n";
       return 1;
     }
+    if (o.maxFps) window->SetMaxFps(*o.maxFps);
+    if (!o.frameStatsPath.empty() && !window->RecordFrameStats(o.frameStatsPath)) {
+      std::cerr << "hoplark: cannot write frame stats '" << o.frameStatsPath << "'\n";
+      return 2;
+    }
   }
   if (o.width) so.width = *o.width;
   if (o.height) so.height = *o.height;

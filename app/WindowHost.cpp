@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "app/FrameStatsFile.h"
 #include "engine/platform/SdlFrameLimiter.h"
 #include "engine/platform/SdlWindow.h"
 #include "engine/render/RenderSystem.h"
@@ -15,6 +16,11 @@ struct WindowHost::Impl {
   eng::SdlFrameLimiter limiter{60};
   std::chrono::steady_clock::time_point startedAt;
   int64_t framesPumped = 0;
+  std::optional<int> maxFps;  // set: overrides the engine's target frame rate
+  FrameStatsFile frameStats;
+  // Where the current frame's work began (after its wait), and the clocks at the previous pump.
+  std::chrono::steady_clock::time_point workStartedAt, lastPumpAt;
+  double lastPumpCpu = 0.0;
 };
 
 WindowHost::WindowHost(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -46,11 +52,31 @@ float WindowHost::PumpEvents(eng::Engine& engine) {
     const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - impl_->startedAt);
     engine.log().Info("First frame presented after " + std::to_string(static_cast<int>(ms.count())) + " ms");
   }
-  impl_->limiter.setTargetFps(engine.time().targetFrameRate());
-  const float dt = impl_->limiter.WaitForNextFrame();
-  impl_->window->PumpEvents(engine);
+  Impl& s = *impl_;
+  if (s.frameStats.isOpen()) {
+    const auto now = std::chrono::steady_clock::now();
+    const double cpu = FrameStatsFile::ProcessCpuSeconds();
+    if (s.framesPumped > 1) {  // the previous frame has been drawn and presented
+      using Ms = std::chrono::duration<double, std::milli>;
+      s.frameStats.Record(s.framesPumped - 2, Ms(now - s.lastPumpAt).count(), (cpu - s.lastPumpCpu) * 1000.0,
+                          Ms(now - s.workStartedAt).count());
+    }
+    s.lastPumpAt = now;
+    s.lastPumpCpu = cpu;
+  }
+  s.limiter.setTargetFps(s.maxFps.value_or(engine.time().targetFrameRate()));
+  const float dt = s.limiter.WaitForNextFrame();
+  s.workStartedAt = std::chrono::steady_clock::now();
+  s.window->PumpEvents(engine);
   return dt;
 }
+
+void WindowHost::SetMaxFps(int fps) {
+  impl_->maxFps = fps;
+  impl_->window->SetVsync(fps != 0);
+}
+
+bool WindowHost::RecordFrameStats(const std::string& path) { return impl_->frameStats.Open(path); }
 
 bool SaveScreenshot(eng::Engine& engine, const std::string& path) {
   auto* renderer = engine.system<eng::RenderSystem>();

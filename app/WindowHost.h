@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/scene/Engine.h"
@@ -26,6 +27,13 @@ class WindowHost {
   // Waits for the frame to be due, feeds the window's events; returns the real frame length.
   // The call after the first frame logs "First frame presented after N ms".
   float PumpEvents(eng::Engine& engine);
+
+  // Caps the frame rate at `fps` whatever the game asks; 0 is uncapped and turns vsync off too.
+  // Without a call the engine's target frame rate rules.
+  void SetMaxFps(int fps);
+  // Writes each frame's timings to `path` from now on (see FrameStatsFile); false when the file
+  // cannot be created.
+  bool RecordFrameStats(const std::string& path);
 
   struct Impl;
 

@@ -87,9 +87,14 @@ SdlWindow::SdlWindow(Log& log, const SdlWindowOptions& options) : log_(log) {
     return;
   }
   SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+  SetVsync(options.vsync);
+}
+
+void SdlWindow::SetVsync(bool on) {
+  if (!context_ || !MakeCurrent()) return;
   // Adaptive vsync first, plain vsync next; without either the frame limiter paces the loop.
-  if (options.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
-  if (!options.vsync) SDL_GL_SetSwapInterval(0);
+  if (on && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+  if (!on) SDL_GL_SetSwapInterval(0);
 }
 
 SdlWindow::~SdlWindow() {

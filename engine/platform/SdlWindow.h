@@ -55,6 +55,8 @@ class SdlWindow {
 
   // Shows the drawn frame (swaps buffers).
   void Present();
+  // Waits for the display's refresh on Present (adaptive where the driver has it), or not at all.
+  void SetVsync(bool on);
   bool MakeCurrent();
   void ToggleFullscreen();
   bool fullscreen() const { return fullscreen_; }
