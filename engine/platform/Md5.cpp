@@ -1,17 +1,19 @@
 #include "engine/platform/Md5.h"
 
-#include <openssl/evp.h>
+#include <md5.h>
 
 namespace eng {
 
 std::string Md5Hex(std::string_view bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr) != 1 || length != 16)
-    return {};
+  // libmd: a few kilobytes of code, where a general crypto library maps megabytes for one digest.
+  MD5_CTX context;
+  MD5Init(&context);
+  MD5Update(&context, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  uint8_t digest[MD5_DIGEST_LENGTH];
+  MD5Final(digest, &context);
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex(2 * length, '0');
-  for (unsigned int i = 0; i < length; ++i) {
+  std::string hex(2 * MD5_DIGEST_LENGTH, '0');
+  for (int i = 0; i < MD5_DIGEST_LENGTH; ++i) {
     hex[2 * i] = kHex[digest[i] >> 4];
     hex[2 * i + 1] = kHex[digest[i] & 0x0f];
   }

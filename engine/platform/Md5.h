@@ -5,8 +5,7 @@
 namespace eng {
 
 // MD5 (RFC 1321) of the bytes, as 32 lowercase hexadecimal digits. Not for security, only for
-// spotting edited data. Returns an empty text if the crypto library offers no MD5 (an empty text
-// never equals a digest, so callers treat it as a mismatch).
+// spotting edited data.
 std::string Md5Hex(std::string_view bytes);
 
 }  // namespace eng
