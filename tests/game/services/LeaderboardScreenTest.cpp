@@ -1,0 +1,121 @@
+// The desktop's own leaderboard screen, opened from the main menu's leaderboard control.
+#include "game/services/LeaderboardScreen.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/platform/DesktopGamesService.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
+#include "game/services/GPGSIds.h"
+#include "tests/game/ui/LaunchKit.h"
+
+namespace {
+
+using game::Globals;
+
+game::GameMenu& Menu() { return *Globals::menu; }
+bool Shown(const eng::Ref<eng::GameObject>& object) { return object && object->activeSelf(); }
+
+void Click(gametest::Round& round, const eng::GameObject& object) {
+  eng::UiSystem& ui = *round.engine().system<eng::UiSystem>();
+  ui.RebuildLayout();
+  const eng::Vec2 at = ui.ScreenCenterOf(object);
+  eng::Input& input = round.engine().input();
+  input.BeginFrame();
+  input.PointerDown(at);
+  round.engine().Frame(1.0f / 60.0f);
+  input.BeginFrame();
+  input.PointerUp(at);
+  round.engine().Frame(1.0f / 60.0f);
+}
+
+void PressEscape(gametest::Round& round) {
+  eng::Input& input = round.engine().input();
+  input.BeginFrame();
+  input.PressKey(eng::Key::Escape);
+  round.engine().Frame(1.0f / 60.0f);
+  input.BeginFrame();
+  input.ReleaseKey(eng::Key::Escape);
+}
+
+game::LeaderboardScreen& Board() { return *Menu().scr_leaderboard->GetComponent<game::LeaderboardScreen>(); }
+
+// "name|score|date|own" per shown row.
+std::vector<std::string> Rows() {
+  std::vector<std::string> out;
+  for (const auto& row : Board().rows) {
+    if (!Shown(row.root)) continue;
+    out.push_back(row.name->text() + "|" + row.score->text() + "|" + std::to_string(row.date->text().size()) + "|" +
+                  (Shown(row.mark) ? "own" : ""));
+  }
+  return out;
+}
+
+void OpenBoard(gametest::Round& round) {
+  Click(round, *round.scene().Find("Canvas/scr_main/btn_leaderboard"));
+  ASSERT_TRUE(Shown(Menu().scr_leaderboard));
+  EXPECT_FALSE(Shown(Menu().scr_main));
+  EXPECT_EQ(Board().status->text(), "Loading...");
+  round.session().Frames(1);
+}
+
+TEST(LeaderboardScreen, ShowsTheTopEntriesWithDatesAndMarksTheOwnBest) {
+  gametest::Launches launches;
+  {
+    // Two other players on this machine.
+    eng::Log log;
+    log.SetEcho(false);
+    for (const auto& [name, score] : {std::pair{"zoe", 50}, std::pair{"al", 1}}) {
+      eng::DesktopGamesService other(eng::DesktopGamesService::PathBeside(launches.prefsPath()), name, log);
+      other.Activate();
+      other.Authenticate(nullptr);
+      other.ReportScore(score, "CgkIo8mX9pYaEAIQAQ", nullptr);
+    }
+  }
+  gametest::Round& round = launches.Next();
+  round.Start();
+  round.LandAt(0.0f);
+  round.LandAt(0.0f);
+  round.LandAt(1.5f);
+  round.RunUntilMenu();
+  ASSERT_EQ(Globals::scoreBest, 4);
+
+  OpenBoard(round);
+  const std::string me = eng::DesktopGamesService::LocalUserName();
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"1. zoe|50|10|", "2. " + me + "|4|10|own", "3. al|1|10|"}));
+  EXPECT_EQ(Board().status->text(), "");
+
+  // Escape goes back to the main menu and opens no exit screen.
+  PressEscape(round);
+  EXPECT_FALSE(Shown(Menu().scr_leaderboard));
+  EXPECT_TRUE(Shown(Menu().scr_main));
+  EXPECT_FALSE(Shown(Menu().scr_exit));
+  EXPECT_EQ(Globals::gameState, game::State::menu);
+
+  // So does the back control; the best survives the next launch.
+  OpenBoard(round);
+  Click(round, *round.scene().Find("Canvas/scr_leaderboard/btn_back"));
+  EXPECT_FALSE(Shown(Menu().scr_leaderboard));
+  EXPECT_TRUE(Shown(Menu().scr_main));
+  gametest::Round& second = launches.Next();
+  second.session().Frames(2);
+  OpenBoard(second);
+  EXPECT_EQ(Rows().size(), 3u);
+  EXPECT_EQ(Rows()[1], "2. " + me + "|4|10|own");
+}
+
+TEST(LeaderboardScreen, AnEmptyLeaderboardSaysSoInThePlayersLanguage) {
+  for (const auto& [language, text] : {std::pair{"en", "No scores yet"}, std::pair{"ru", "Рекордов пока нет"}}) {
+    SCOPED_TRACE(language);
+    app::SessionOptions options = gametest::Options();
+    options.language = language;
+    gametest::Round round(options);
+    round.session().Frames(2);
+    Click(round, *round.scene().Find("Canvas/scr_main/btn_leaderboard"));
+    round.session().Frames(1);
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_EQ(Board().status->text(), text);
+  }
+}
+
+}  // namespace
