@@ -14,9 +14,10 @@ struct PcmData {
   int channels = 0;
 };
 
-// Decodes a RIFF/WAVE file held in memory: integer PCM, 8 or 16 bits, mono or stereo (also in the
-// extensible header). Unknown chunks are skipped. Returns nothing and sets `error` for anything
-// else, including truncated files.
+// Decodes a RIFF/WAVE file held in memory with SDL's WAV reader (integer PCM of 8 to 32 bits, float,
+// ADPCM, mu-law, A-law; also in the extensible header), converted to 16-bit samples at the file's
+// own rate. Mono or stereo only. Returns nothing and sets `error` for anything else, including
+// truncated files and files without samples.
 std::optional<PcmData> ParseWav(std::span<const uint8_t> bytes, std::string& error);
 
 }  // namespace eng

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -53,8 +54,9 @@ Bytes Fmt(const WavSpec& w) {
     Put16(f, 22);
     Put16(f, w.bits);
     Put32(f, w.channels == 2 ? 3 : 4);
-    Put16(f, w.formatTag);  // sub-format GUID starts with the format tag
-    for (int i = 0; i < 14; ++i) f.push_back(static_cast<uint8_t>(i));
+    Put16(f, w.formatTag);  // sub-format GUID: the format tag, then the fixed tail of the PCM GUID
+    for (uint8_t b : {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71})
+      f.push_back(b);
   }
   return f;
 }
@@ -120,7 +122,9 @@ TEST_F(WavLoad, DecodesEightBitAndExtensibleHeaders) {
   WavSpec eight;
   eight.bits = 8;
   auto clip = eng::AudioClip::LoadWav(Write("mono8.wav", Wav(eight, Bytes{128, 255, 0, 192})), log_);
-  EXPECT_EQ(clip->samples(), (std::vector<int16_t>{0, 127 * 256, -128 * 256, 64 * 256}));
+  const std::vector<int16_t> expected{0, 127 * 256, -128 * 256, 64 * 256};
+  ASSERT_EQ(clip->samples().size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(clip->samples()[i], expected[i], 1) << i;
 
   WavSpec ext;
   ext.extensible = true;
@@ -128,10 +132,6 @@ TEST_F(WavLoad, DecodesEightBitAndExtensibleHeaders) {
   clip = eng::AudioClip::LoadWav(Write("ext.wav", Wav(ext, Samples16({5, 6, 7, 8}))), log_);
   EXPECT_EQ(clip->samples(), (std::vector<int16_t>{5, 6, 7, 8}));
   EXPECT_EQ(clip->channels(), 2);
-
-  // A partial last frame is dropped, not read past.
-  clip = eng::AudioClip::LoadWav(Write("partial.wav", Wav({}, Bytes{1, 0, 2, 0, 3})), log_);
-  EXPECT_EQ(clip->samples(), (std::vector<int16_t>{1, 2}));
   EXPECT_EQ(Warnings(), 0);
 }
 
@@ -145,12 +145,40 @@ Bytes Cut(Bytes b, size_t keep) {
   return b;
 }
 
-TEST_F(WavLoad, BadFilesGiveOneWarningAndShortSilence) {
-  const Bytes good = Wav({}, Samples16(std::vector<int16_t>(400, 1234)));
+// Formats an artist's editor may save: converted to 16-bit samples at the file's own rate.
+TEST_F(WavLoad, WiderAndFloatSamplesBecomeSixteenBit) {
   WavSpec bits24;
   bits24.bits = 24;
+  const Bytes wide{0x00, 0x00, 0x40, 0xFF, 0xFF, 0x7F, 0x00, 0x00, 0x80};  // +0.5, the top, the bottom
+  auto clip = eng::AudioClip::LoadWav(Write("bits24.wav", Wav(bits24, wide)), log_);
+  ASSERT_EQ(clip->samples().size(), 3u);
+  EXPECT_NEAR(clip->samples()[0], 16384, 1);
+  EXPECT_EQ(clip->samples()[1], 32767);
+  EXPECT_EQ(clip->samples()[2], -32768);
+  EXPECT_EQ(clip->sampleRate(), 8000);
+
   WavSpec floats;
   floats.formatTag = 3;
+  floats.bits = 32;
+  floats.channels = 2;
+  Bytes data;
+  for (float f : {0.5f, -0.25f, 1.0f, 0.0f}) {
+    uint32_t word = 0;
+    std::memcpy(&word, &f, sizeof word);
+    Put32(data, word);
+  }
+  clip = eng::AudioClip::LoadWav(Write("float.wav", Wav(floats, data)), log_);
+  ASSERT_EQ(clip->samples().size(), 4u);
+  EXPECT_NEAR(clip->samples()[0], 16384, 2);
+  EXPECT_NEAR(clip->samples()[1], -8192, 2);
+  EXPECT_GE(clip->samples()[2], 32766);
+  EXPECT_EQ(clip->samples()[3], 0);
+  EXPECT_EQ(clip->channels(), 2);
+  EXPECT_EQ(Warnings(), 0);
+}
+
+TEST_F(WavLoad, BadFilesGiveOneWarningAndShortSilence) {
+  const Bytes good = Wav({}, Samples16(std::vector<int16_t>(400, 1234)));
   WavSpec three;
   three.channels = 3;
   WavSpec noRate;
@@ -170,9 +198,9 @@ TEST_F(WavLoad, BadFilesGiveOneWarningAndShortSilence) {
       {"notwave", [&] { Bytes b = good; b[8] = 'A'; return b; }()},
       {"cutheader", Cut(good, 20)},
       {"cutdata", Cut(good, good.size() - 100)},
+      {"partialframe", Wav({}, Bytes{1, 0, 2, 0, 3})},  // a cut-off file too: never read past its end
       {"hugechunk", hugeChunk},
-      {"bits24", Wav(bits24, Bytes(30, 0))},
-      {"float", Wav(floats, Bytes(32, 0))},
+      {"unknowncodec", Wav([] { WavSpec w; w.formatTag = 0x1234; return w; }(), Bytes(32, 0))},
       {"threechannels", Wav(three, Bytes(36, 0))},
       {"norate", Wav(noRate, Bytes(8, 0))},
       {"nodata", noData},
