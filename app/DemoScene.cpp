@@ -119,7 +119,7 @@ void BuildDemoScene(eng::Engine& engine) {
 int RunDemo(const Options& o, std::chrono::steady_clock::time_point startedAt) {
   std::unique_ptr<WindowHost> window;
   if (!o.headless) {
-    window = WindowHost::Open(o.width.value_or(540), o.height.value_or(960), startedAt);
+    window = WindowHost::Open(o.width, o.height, startedAt);
     if (!window) {
       std::cerr << "hoplark: no window could be opened; try --headless --screenshot FILE.png\n";
       return 1;

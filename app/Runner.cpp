@@ -58,7 +58,7 @@ int RunGame(const Options& o, std::chrono::steady_clock::time_point startedAt) {
   so.sound = !o.headless;
   so.echoLog = !o.quiet;
   if (!o.headless) {
-    window = WindowHost::Open(o.width.value_or(540), o.height.value_or(960), startedAt);
+    window = WindowHost::Open(o.width, o.height, startedAt);
     if (!window) {
       std::cerr << "hoplark: no window could be opened; try --headless\n";
       return 1;

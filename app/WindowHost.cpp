@@ -3,8 +3,11 @@
 #include <iostream>
 
 #include "app/FrameStatsFile.h"
+#include "content/ContentPaths.h"
 #include "engine/platform/SdlFrameLimiter.h"
 #include "engine/platform/SdlWindow.h"
+#include "engine/platform/UserDataDir.h"
+#include "engine/platform/WindowPlacement.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screenshot.h"
 
@@ -24,9 +27,12 @@ struct WindowHost::Impl {
 };
 
 WindowHost::WindowHost(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-WindowHost::~WindowHost() = default;
+WindowHost::~WindowHost() { eng::SaveWindowPlacement(PlacementPath(), impl_->window->placement(), impl_->windowLog); }
 
-std::unique_ptr<WindowHost> WindowHost::Open(int width, int height, std::chrono::steady_clock::time_point startedAt) {
+std::string WindowHost::PlacementPath() { return eng::UserDataDir("hoplark") + "/window.cfg"; }
+
+std::unique_ptr<WindowHost> WindowHost::Open(std::optional<int> width, std::optional<int> height,
+                                             std::chrono::steady_clock::time_point startedAt) {
   if (!eng::SdlWindow::DisplayAvailable()) {
     std::cerr << "hoplark: no display is available\n";
     return nullptr;
@@ -34,8 +40,19 @@ std::unique_ptr<WindowHost> WindowHost::Open(int width, int height, std::chrono:
   auto impl = std::make_unique<Impl>();
   impl->startedAt = startedAt;
   eng::SdlWindowOptions options;
-  options.width = width;
-  options.height = height;
+  if (const auto last = eng::LoadWindowPlacement(PlacementPath(), impl->windowLog)) {
+    options.width = last->width;
+    options.height = last->height;
+    options.x = last->x;
+    options.y = last->y;
+  }
+  if (width && height) {  // a size asked for opens centred
+    options.width = *width;
+    options.height = *height;
+    options.x.reset();
+    options.y.reset();
+  }
+  options.iconPath = content::ContentPaths::Default().Asset("app_icon_64.png");
   impl->window = std::make_unique<eng::SdlWindow>(impl->windowLog, options);
   if (!impl->window->IsOpen()) return nullptr;
   return std::unique_ptr<WindowHost>(new WindowHost(std::move(impl)));

@@ -14,10 +14,14 @@ namespace app {
 class WindowHost {
  public:
   // Opens the window; nullptr (with a message on stderr) when there is no display or no GL.
+  // Without a size asked for, the window opens where and as big as it was when last closed (the
+  // window file in the per-user data folder), else 540 x 960 centred; closing it saves its place.
   // `startedAt` is when the process began its work: the log says how long the first frame took.
-  static std::unique_ptr<WindowHost> Open(int width, int height,
+  static std::unique_ptr<WindowHost> Open(std::optional<int> width, std::optional<int> height,
                                           std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now());
   ~WindowHost();
+  // The window file: <user data folder>/window.cfg.
+  static std::string PlacementPath();
 
   // Puts the real device's facts (screen, density, language) and services (URIs, clipboard,
   // screen kept awake) into the engine, before the scene is built.

@@ -3,6 +3,7 @@
 // Deterministic: the same build writes the same bytes on every run, whatever the
 // number of threads.
 
+#include "AppIcon.h"
 #include "AssetJob.h"
 #include "AssetWriter.h"
 #include "Sounds.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
   assetgen::addThemeTextureJobs(jobs);
   assetgen::addSpriteJobs(jobs);
   assetgen::addSoundJobs(jobs);
+  assetgen::addAppIconJobs(jobs);
 
   std::vector<std::string> errors;
   const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1U, kMaxThreads);

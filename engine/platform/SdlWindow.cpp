@@ -1,6 +1,7 @@
 #include "engine/platform/SdlWindow.h"
 
 #include <SDL.h>
+#include <stb_image.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -43,6 +44,19 @@ void SetWindowHints() {
 // again costs a second X connection and input-method set-up (about 50 ms of start-up).
 bool g_probeHoldsVideo = false;
 
+// True when a window with this corner and size would show at least a corner's worth on some
+// display; a remembered place on a monitor that is gone is not.
+bool OnSomeDisplay(int x, int y, int w, int h) {
+  const SDL_Rect window{x, y, w, h};
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds, overlap;
+    if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_IntersectRect(&window, &bounds, &overlap) &&
+        overlap.w >= 64 && overlap.h >= 64)
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool SdlWindow::DisplayAvailable() {
@@ -75,12 +89,18 @@ SdlWindow::SdlWindow(Log& log, const SdlWindowOptions& options) : log_(log) {
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
   flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-  window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             options.width > 0 ? options.width : 540, options.height > 0 ? options.height : 960, flags);
+  const int width = options.width > 0 ? options.width : 540, height = options.height > 0 ? options.height : 960;
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  if (options.x && options.y && OnSomeDisplay(*options.x, *options.y, width, height)) {
+    x = *options.x;
+    y = *options.y;
+  }
+  window_ = SDL_CreateWindow(options.title.c_str(), x, y, width, height, flags);
   if (!window_) {
     log_.Warning(std::string("Window: cannot open: ") + SDL_GetError());
     return;
   }
+  if (!options.iconPath.empty()) SetIcon(options.iconPath);
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) {
     log_.Warning(std::string("Window: no GLES 3.0 context: ") + SDL_GetError());
@@ -243,9 +263,34 @@ bool SdlWindow::MakeCurrent() {
   return window_ && context_ && SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)) == 0;
 }
 
+void SdlWindow::SetIcon(const std::string& pngPath) {
+  int w = 0, h = 0, channels = 0;
+  unsigned char* pixels = stbi_load(pngPath.c_str(), &w, &h, &channels, 4);
+  if (!pixels) {
+    log_.Warning("Window: cannot read the icon '" + pngPath + "'");
+    return;
+  }
+  if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32)) {
+    SDL_SetWindowIcon(window_, icon);  // SDL copies the pixels
+    SDL_FreeSurface(icon);
+  }
+  stbi_image_free(pixels);
+}
+
+WindowPlacement SdlWindow::CurrentPlacement() const {
+  WindowPlacement p;
+  if (!window_) return p;
+  SDL_GetWindowPosition(window_, &p.x, &p.y);
+  SDL_GetWindowSize(window_, &p.width, &p.height);
+  return p;
+}
+
+WindowPlacement SdlWindow::placement() const { return fullscreen_ ? windowed_ : CurrentPlacement(); }
+
 void SdlWindow::ToggleFullscreen() {
   if (!window_) return;
   const bool want = !fullscreen_;
+  if (want) windowed_ = CurrentPlacement();
   if (SDL_SetWindowFullscreen(window_, want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = want;
   else log_.Warning(std::string("Window: fullscreen switch failed: ") + SDL_GetError());
 }

@@ -1,6 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "engine/platform/WindowPlacement.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -16,6 +19,11 @@ struct SdlWindowOptions {
   // Window size in points; portrait by default.
   int width = 540;
   int height = 960;
+  // Top-left corner in desktop points; unset, or off every display: centred.
+  std::optional<int> x;
+  std::optional<int> y;
+  // A PNG shown as the window's icon; empty: none. An unreadable file logs one warning.
+  std::string iconPath;
   bool resizable = true;
   // Wait for the display's refresh on Present (when the driver allows it).
   bool vsync = true;
@@ -60,6 +68,8 @@ class SdlWindow {
   bool MakeCurrent();
   void ToggleFullscreen();
   bool fullscreen() const { return fullscreen_; }
+  // Where the window is and its size in points; while fullscreen, where it was before.
+  WindowPlacement placement() const;
 
   // Size of the GL drawable in pixels (larger than the window's points on high-DPI screens).
   int drawableWidth() const;
@@ -72,12 +82,15 @@ class SdlWindow {
 
  private:
   void UpdateScreenSize(Device& device);
+  void SetIcon(const std::string& pngPath);
+  WindowPlacement CurrentPlacement() const;
 
   Log& log_;
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;  // SDL_GLContext
   bool videoStarted_ = false;
   bool fullscreen_ = false;
+  WindowPlacement windowed_;  // the placement before going fullscreen
   // SDL finger id of the touch acting as the primary pointer; -1 when none is down.
   int64_t primaryFinger_ = -1;
   bool mouseHeld_ = false;

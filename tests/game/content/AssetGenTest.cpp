@@ -200,10 +200,36 @@ TEST_F(GeneratedAssets, EveryFileTheThemesAndShopNameIsGenerated) {
     EXPECT_TRUE(Listed(name)) << name;
 }
 
+TEST_F(GeneratedAssets, AppIconComesInEveryDesktopSizeAsARoundedColouredTile) {
+  for (int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
+    const std::string name = "app_icon_" + std::to_string(size) + ".png";
+    ASSERT_TRUE(Listed(name)) << name;
+    const Picture p = Decode(ReadBytes(Asset(name)));
+    ASSERT_EQ(p.width, size) << name;
+    ASSERT_EQ(p.height, size) << name;
+    // Rounded corners are see-through; the middle is opaque.
+    EXPECT_EQ(p.At(0, 0, 3), 0) << name;
+    EXPECT_EQ(p.At(size - 1, size - 1, 3), 0) << name;
+    EXPECT_EQ(p.At(size / 2, size / 2, 3), 255) << name;
+    // Block, platforms and background: dark, light and warm pixels all appear.
+    bool dark = false, light = false, warm = false;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        if (p.At(x, y, 3) < 255) continue;
+        const int r = p.At(x, y, 0), g = p.At(x, y, 1), b = p.At(x, y, 2);
+        dark = dark || (r < 90 && b > r);
+        light = light || (r > 240 && g > 220 && b > 180);
+        warm = warm || (r > 240 && g < 170);
+      }
+    EXPECT_TRUE(dark && light && warm) << name << " dark " << dark << " light " << light << " warm " << warm;
+  }
+}
+
 TEST_F(GeneratedAssets, TexturesAreLightRgbaAndMasksGreyWithAPattern) {
   int checked = 0;
   for (const ManifestEntry& e : entries_) {
     if (!EndsWith(e.name, ".png")) continue;
+    if (e.name.rfind("app_icon_", 0) == 0) continue;  // desktop icon sizes, not textures
     const Picture p = Decode(ReadBytes(Asset(e.name)));
     ASSERT_FALSE(p.rgba.empty()) << e.name << " does not decode";
     EXPECT_TRUE(IsPowerOfTwo(p.width) && IsPowerOfTwo(p.height)) << e.name;
