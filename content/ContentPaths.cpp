@@ -1,13 +1,39 @@
 #include "content/ContentPaths.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/platform/ExecutableDir.h"
 
 namespace content {
+namespace {
+
+// A folder counts as the game's when it holds the file every run reads first, so an empty or
+// half-made folder does not hide the next candidate.
+bool Holds(const std::string& folder, const char* file) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(std::filesystem::path(folder) / file, error);
+}
+
+}  // namespace
+
+ContentPaths ContentPaths::Resolve(const char* dataEnv, const char* assetEnv, const std::string& executableDir,
+                                   const std::string& buildDataDir, const std::string& buildAssetDir) {
+  ContentPaths paths{buildDataDir, buildAssetDir};
+  if (!executableDir.empty()) {
+    const std::string installed = executableDir + "/../share/hoplark";
+    if (Holds(installed + "/data", "settings.json")) paths.dataDir = installed + "/data";
+    if (Holds(installed + "/assets", "manifest.json")) paths.assetDir = installed + "/assets";
+  }
+  if (dataEnv && *dataEnv) paths.dataDir = dataEnv;
+  if (assetEnv && *assetEnv) paths.assetDir = assetEnv;
+  return paths;
+}
 
 ContentPaths ContentPaths::Default() {
-  const char* data = std::getenv("HOPLARK_DATA_DIR");
-  const char* assets = std::getenv("HOPLARK_ASSET_DIR");
-  return {data && *data ? data : HOPLARK_DATA_DIR, assets && *assets ? assets : HOPLARK_ASSET_DIR};
+  return Resolve(std::getenv("HOPLARK_DATA_DIR"), std::getenv("HOPLARK_ASSET_DIR"), eng::ExecutableDir(),
+                 HOPLARK_DATA_DIR, HOPLARK_ASSET_DIR);
 }
 
 }  // namespace content

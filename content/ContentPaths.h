@@ -4,12 +4,17 @@
 namespace content {
 
 // Where the game's data files (palettes, themes, texts, settings) and generated assets live.
-// HOPLARK_DATA_DIR / HOPLARK_ASSET_DIR in the environment override the build's own folders.
+// HOPLARK_DATA_DIR / HOPLARK_ASSET_DIR in the environment win; else an installed game's own
+// folders next to its executable (<exe>/../share/hoplark/{data,assets}); else the build's folders.
 struct ContentPaths {
   std::string dataDir;
   std::string assetDir;
 
   static ContentPaths Default();
+  // Default() with its inputs spelled out: the environment's values (null or empty: unset), the
+  // executable's folder (empty: unknown) and the build's own folders.
+  static ContentPaths Resolve(const char* dataEnv, const char* assetEnv, const std::string& executableDir,
+                              const std::string& buildDataDir, const std::string& buildAssetDir);
   std::string Data(const std::string& file) const { return dataDir + "/" + file; }
   std::string Asset(const std::string& file) const { return assetDir + "/" + file; }
 };
