@@ -4,7 +4,10 @@
 #include "engine/render/Renderer.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/platform/DesktopIntentBridge.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 #include "game/core/Globals.h"
 #include "game/gameplay/CameraController.h"
 #include "game/gameplay/Hit.h"
@@ -107,6 +110,37 @@ nlohmann::json DumpServices(eng::Engine& engine) {
   return {{"leaderboard", board}, {"bridge", bridge}, {"shared", shared}, {"openedUris", device.openedUris()}};
 }
 
+// Every user-interface object by scene path: shown or not, its rectangle in canvas units
+// ([x, y, w, h], lower-left corner, origin at the canvas centre) and its text if it has one.
+// The canvas itself gives the size every other rectangle must fit in.
+nlohmann::json DumpUi(eng::Engine& engine) {
+  nlohmann::json out = nlohmann::json::object();
+  auto* ui = engine.system<eng::UiSystem>();
+  const eng::Canvas* canvas = engine.scene().FindFirst<eng::Canvas>();
+  if (!ui || !canvas) return out;
+  ui->RebuildLayout();
+  const float scale = canvas->scaleFactor();
+  const eng::Vec2 size = canvas->size();
+  out[canvas->gameObject().Path()] = {{"active", canvas->gameObject().activeInHierarchy()},
+                                      {"rect", {Num(-size.x * 0.5f), Num(-size.y * 0.5f), Num(size.x), Num(size.y)}}};
+  const eng::Device& device = engine.device();
+  const eng::Vec2 centre(static_cast<float>(device.screenWidth) * 0.5f, static_cast<float>(device.screenHeight) * 0.5f);
+  for (const eng::Component* c : engine.scene().LiveComponents()) {
+    const auto* rect = dynamic_cast<const eng::RectTransform*>(c);
+    if (!rect || rect->gameObject().hideAndDontSave()) continue;
+    const eng::GameObject& object = rect->gameObject();
+    eng::Vec2 min, max;
+    ui->ScreenRectOf(object, min, max);
+    min = (min - centre) / scale;
+    max = (max - centre) / scale;
+    nlohmann::json entry = {{"active", object.activeInHierarchy()},
+                            {"rect", {Num(min.x), Num(min.y), Num(max.x - min.x), Num(max.y - min.y)}}};
+    if (const auto* text = object.GetComponent<eng::Text>()) entry["text"] = text->text();
+    out[object.Path()] = std::move(entry);
+  }
+  return out;
+}
+
 }  // namespace
 
 void DumpGameState(eng::Engine& engine, nlohmann::json& out) {
@@ -129,6 +163,7 @@ void DumpGameState(eng::Engine& engine, nlohmann::json& out) {
     if (const auto* text = dynamic_cast<const eng::Text*>(c))
       if (!text->gameObject().hideAndDontSave()) labels[text->gameObject().Path()] = text->text();
   out["labels"] = labels;
+  out["ui"] = DumpUi(engine);
 }
 
 }  // namespace app

@@ -13,7 +13,9 @@
 #include "app/StateDump.h"
 #include "app/WindowHost.h"
 #include "engine/platform/RegularFile.h"
+#include "engine/platform/ScreenFit.h"
 #include "engine/store/PreferencesStore.h"
+#include "game/gameplay/CameraController.h"
 
 namespace app {
 namespace {
@@ -74,9 +76,11 @@ int RunGame(const Options& o, std::chrono::steady_clock::time_point startedAt) {
   // The command line wins over what the real device says.
   so.configure = [&](eng::Engine& engine) {
     eng::Device& device = engine.device();
+    // A surface wider than the portrait layout shows the game at that layout, with bars beside it.
+    device.portraitRatio = game::CameraController::kStandardRatio;
+    // A window's drawable is its surface (the window was opened at --size); headless, --size is.
     if (window) window->ApplyDeviceFacts(engine);
-    if (o.width) device.screenWidth = *o.width;
-    if (o.height) device.screenHeight = *o.height;
+    else eng::ApplySurface(device, so.width, so.height);
     if (o.dpi) device.dpi = *o.dpi;
     if (!o.language.empty()) device.language = o.language;
   };

@@ -1,5 +1,6 @@
 #include "app/ScriptPlayer.h"
 
+#include "engine/platform/ScreenFit.h"
 #include "engine/ui/UiSystem.h"
 
 namespace app {
@@ -33,7 +34,8 @@ void ScriptPlayer::Apply(eng::Engine& engine, int64_t frame) {
   while (next_ < events_.size() && events_[next_].frame < frame) ++next_;  // frames already gone
   for (; next_ < events_.size() && events_[next_].frame == frame; ++next_) {
     const ScriptEvent& e = events_[next_];
-    const eng::Vec2 at = e.position.value_or(ScreenCentre(engine));
+    // Script positions are surface pixels, as a window reports them.
+    const eng::Vec2 at = e.position ? eng::SurfaceToScreen(engine.device(), *e.position) : ScreenCentre(engine);
     switch (e.action) {
       case ScriptAction::Tap:
         input.PointerDown(at);

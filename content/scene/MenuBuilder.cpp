@@ -82,7 +82,7 @@ void BuildMainScreen(SceneContext& c, eng::GameObject& canvas, game::GameMenu& m
   press->image = ui::AddImage(*icon, c.assets.Texture("sprite_play.png"), eng::Color(1.0f, 1.0f, 1.0f, 0.85f));
   menu.btn_play = play;
 
-  eng::GameObject* hint = ui::Rect(s, "PlayLabel", screen, ui::kCentre, {0.0f, 150.0f}, {1000.0f, 100.0f});
+  eng::GameObject* hint = ui::Rect(s, "PlayLabel", screen, ui::kCentre, {0.0f, 150.0f}, {900.0f, 100.0f});
   ui::AddText(*hint, c.Text("play", "TAP TO PLAY"), 64.0f);
 
   eng::GameObject* levels = IconButton(c, "btn_levels", screen, ui::kBottom, {0.0f, 220.0f}, "sprite_themes.png", [gm] {
@@ -191,7 +191,7 @@ void BuildThemeScreen(SceneContext& c, eng::GameObject& canvas, game::GameMenu& 
 void BuildExitScreen(SceneContext& c, eng::GameObject& canvas, game::GameMenu& menu) {
   eng::GameObject* screen = Screen(c, "scr_exit", canvas, true);
   menu.scr_exit = screen;
-  eng::GameObject* title = ui::Rect(c.scene, "Title", screen, ui::kCentre, {0.0f, 220.0f}, {1000.0f, 120.0f});
+  eng::GameObject* title = ui::Rect(c.scene, "Title", screen, ui::kCentre, {0.0f, 220.0f}, {900.0f, 120.0f});
   ui::AddText(*title, c.Text("exitTitle", "Quit the game?"), 72.0f);
   const Ref<game::GameMenu> gm = &menu;
   TextButton(c, "btn_yes", screen, {0.0f, 0.0f}, c.Text("exitYes", "Yes"), [gm] { if (gm) gm->Quit(); });
@@ -202,7 +202,7 @@ void BuildExitScreen(SceneContext& c, eng::GameObject& canvas, game::GameMenu& m
 void BuildRatePrompt(SceneContext& c, eng::GameObject& canvas, game::GameMenu& menu) {
   eng::GameObject* screen = Screen(c, "scr_rateThisLabel", canvas, true);
   menu.scr_rateThisLabel = screen;
-  eng::GameObject* title = ui::Rect(c.scene, "Title", screen, ui::kCentre, {0.0f, 300.0f}, {1000.0f, 220.0f});
+  eng::GameObject* title = ui::Rect(c.scene, "Title", screen, ui::kCentre, {0.0f, 300.0f}, {900.0f, 220.0f});
   ui::AddText(*title, c.Text("rateTitle", "Enjoying the game?\nRate it!"), 72.0f);
   const Ref<game::GameMenu> gm = &menu;
   TextButton(c, "btn_rate", screen, {0.0f, 0.0f}, c.Text("rateNow", "Rate now"), [gm] {
@@ -232,7 +232,7 @@ void BuildMenus(SceneContext& c, eng::GameObject& canvas, game::GameMenu& menu, 
   BuildExitScreen(c, canvas, menu);
   BuildRatePrompt(c, canvas, menu);
 
-  eng::GameObject* debug = ui::Rect(c.scene, "LeaderboardDebug", &canvas, ui::kBottom, {0.0f, 40.0f}, {1000.0f, 60.0f});
+  eng::GameObject* debug = ui::Rect(c.scene, "LeaderboardDebug", &canvas, ui::kBottom, {0.0f, 40.0f}, {900.0f, 60.0f});
   leaderboard.txtdebug = ui::AddText(*debug, "", 32.0f);
   debug->SetActive(false);
 }

@@ -18,9 +18,18 @@ class Device {
   Device(const Device&) = delete;
   Device& operator=(const Device&) = delete;
 
-  // Screen size in pixels.
+  // Screen size in pixels: the part of the surface the game's view fills (see ScreenFit).
   int screenWidth = 540;
   int screenHeight = 960;
+  // The whole surface drawn on (window drawable, screenshot) in pixels; 0 means the screen itself.
+  int surfaceWidth = 0;
+  int surfaceHeight = 0;
+  // Lower-left corner of the screen inside the surface, in surface pixels (bars lie beside it).
+  int screenX = 0;
+  int screenY = 0;
+  // The least height-to-width ratio the game's view is shown at: a wider surface gets the view
+  // centred at this ratio with bars beside it. 0: the screen always fills the surface.
+  float portraitRatio = 0.0f;
   // Dots per inch; 0 when the display does not say.
   float dpi = 0.0f;
   // System language as a lower-case ISO 639-1 code ("en", "ru", "uk", ...).

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "engine/platform/SdlGlContext.h"
+#include "engine/platform/ScreenFit.h"
 #include "engine/platform/SdlPointerMapping.h"
 #include "engine/scene/Engine.h"
 
@@ -159,10 +160,7 @@ int SdlWindow::windowHeight() const {
 
 void SdlWindow::UpdateScreenSize(Device& device) {
   const int w = drawableWidth(), h = drawableHeight();
-  if (w > 0 && h > 0) {
-    device.screenWidth = w;
-    device.screenHeight = h;
-  }
+  if (w > 0 && h > 0) ApplySurface(device, w, h);
 }
 
 void SdlWindow::ApplyDeviceFacts(Device& device) {
@@ -200,8 +198,13 @@ void SdlWindow::PumpEvents(Engine& engine) {
 void SdlWindow::HandleEvent(const SDL_Event& event, Engine& engine) {
   Input& input = engine.input();
   Device& device = engine.device();
+  // Window points to surface pixels, then into the game's screen (which bars may flank).
   const auto fromWindow = [&](float x, float y) {
-    return SdlWindowToScreen(x, y, windowWidth(), windowHeight(), device.screenWidth, device.screenHeight);
+    return SurfaceToScreen(device, SdlWindowToScreen(x, y, windowWidth(), windowHeight(), SurfaceWidth(device),
+                                                     SurfaceHeight(device)));
+  };
+  const auto fromTouch = [&](float x, float y) {
+    return SurfaceToScreen(device, SdlWindowToScreen(x, y, 1, 1, SurfaceWidth(device), SurfaceHeight(device)));
   };
   switch (event.type) {
     case SDL_QUIT: engine.Quit(); break;
@@ -237,19 +240,16 @@ void SdlWindow::HandleEvent(const SDL_Event& event, Engine& engine) {
     case SDL_FINGERDOWN:
       if (primaryFinger_ >= 0) break;  // only the first touch is the pointer
       primaryFinger_ = static_cast<int64_t>(event.tfinger.fingerId);
-      input.PointerDown(SdlWindowToScreen(event.tfinger.x, event.tfinger.y, 1, 1, device.screenWidth,
-                                          device.screenHeight));
+      input.PointerDown(fromTouch(event.tfinger.x, event.tfinger.y));
       break;
     case SDL_FINGERMOTION:
       if (static_cast<int64_t>(event.tfinger.fingerId) != primaryFinger_) break;
-      input.PointerMove(SdlWindowToScreen(event.tfinger.x, event.tfinger.y, 1, 1, device.screenWidth,
-                                          device.screenHeight));
+      input.PointerMove(fromTouch(event.tfinger.x, event.tfinger.y));
       break;
     case SDL_FINGERUP:
       if (static_cast<int64_t>(event.tfinger.fingerId) != primaryFinger_) break;
       primaryFinger_ = -1;
-      input.PointerUp(SdlWindowToScreen(event.tfinger.x, event.tfinger.y, 1, 1, device.screenWidth,
-                                        device.screenHeight));
+      input.PointerUp(fromTouch(event.tfinger.x, event.tfinger.y));
       break;
     default: break;
   }

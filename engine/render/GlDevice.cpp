@@ -201,6 +201,16 @@ void GlDevice::Clear(const Color& color) {
   glClear(GL_COLOR_BUFFER_BIT);
 }
 
+void GlDevice::ClearAndUseArea(int x, int y, int width, int height, const Color& color) {
+  if (!MakeCurrent()) return;
+  glViewport(x, y, std::max(width, 1), std::max(height, 1));
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x, y, std::max(width, 1), std::max(height, 1));
+  glClearColor(color.r, color.g, color.b, color.a);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+}
+
 void GlDevice::UploadAndBindQuads(const QuadVertex* vertices, size_t count, GlBuffer& buffer, GlVertexArray& array) {
   glBindVertexArray(array.get());
   glBindBuffer(GL_ARRAY_BUFFER, buffer.get());

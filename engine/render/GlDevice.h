@@ -40,6 +40,8 @@ class GlDevice {
   // Binds a framebuffer (0: the window) of this size as the target.
   void BindTarget(uint32_t framebuffer, int width, int height);
   void Clear(const Color& color);
+  // Draws from now on go to this part of the bound target; it alone is cleared to `color`.
+  void ClearAndUseArea(int x, int y, int width, int height, const Color& color);
   // Uploads the batcher's vertices and draws its batches with alpha blending.
   void Draw(const QuadBatcher& batcher);
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "engine/platform/ScreenFit.h"
 #include "engine/platform/SdlGlContext.h"
 #include "engine/platform/SdlWindow.h"
 #include "engine/render/Camera.h"
@@ -66,14 +67,22 @@ void RenderSystem::BuildFrame() {
 
 void RenderSystem::DrawBuiltFrame(uint32_t framebuffer, int width, int height) {
   const Camera* camera = Camera::Main(engine_.scene());
+  const Color background = camera ? camera->backgroundColor : Color(0.0f, 0.0f, 0.0f, 1.0f);
   device_->BindTarget(framebuffer, width, height);
-  device_->Clear(camera ? camera->backgroundColor : Color(0.0f, 0.0f, 0.0f, 1.0f));
+  // The screen may fill only part of the surface (a wide window): black bars beside it.
+  const PixelRect screen = ScreenInTarget(engine_.device(), width, height);
+  if (screen == PixelRect{0, 0, width, height}) {
+    device_->Clear(background);
+  } else {
+    device_->Clear(Color(0.0f, 0.0f, 0.0f, 1.0f));
+    device_->ClearAndUseArea(screen.x, screen.y, screen.width, screen.height, background);
+  }
   device_->Draw(batcher_);
 }
 
 bool RenderSystem::EnsureOffscreenTarget() {
-  const int w = offscreenWidth_ > 0 ? offscreenWidth_ : engine_.device().screenWidth;
-  const int h = offscreenHeight_ > 0 ? offscreenHeight_ : engine_.device().screenHeight;
+  const int w = offscreenWidth_ > 0 ? offscreenWidth_ : SurfaceWidth(engine_.device());
+  const int h = offscreenHeight_ > 0 ? offscreenHeight_ : SurfaceHeight(engine_.device());
   if (!offscreen_ || offscreen_->width() != w || offscreen_->height() != h)
     offscreen_ = std::make_shared<RenderTexture>(w, h, 0, "Frame");
   return offscreen_->Create();

@@ -1,5 +1,6 @@
 #include "engine/render/Screenshot.h"
 
+#include "engine/platform/ScreenFit.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/TexturePng.h"
@@ -9,7 +10,8 @@ namespace eng {
 
 bool SaveScreenshot(RenderSystem& renderSystem, const std::string& pngPath) {
   Engine& engine = renderSystem.engine();
-  const int w = engine.device().screenWidth, h = engine.device().screenHeight;
+  // The whole surface, bars included: what a window of that shape shows.
+  const int w = SurfaceWidth(engine.device()), h = SurfaceHeight(engine.device());
   if (!renderSystem.hasGpu() && !renderSystem.EnableOffscreen(w, h)) {
     engine.log().Warning("Screenshot: not saved to " + pngPath + " (no GL context)");
     return false;

@@ -90,6 +90,40 @@ TEST_F(SdlWindowHost, DeviceFactsComeFromTheWindow) {
   EXPECT_TRUE(engine.device().getClipboardHook);
 }
 
+TEST(SdlWindowShape, AWideWindowShowsThePortraitScreenBetweenBarsAndMapsThePointerIntoIt) {
+  eng::Engine engine;
+  engine.log().SetEcho(false);
+  eng::SdlWindowOptions options;
+  options.hidden = true;
+  options.width = 960;
+  options.height = 540;
+  eng::SdlWindow window(engine.log(), options);
+  if (!window.IsOpen()) GTEST_SKIP() << "no SDL window with a GLES 3.0 context could be opened";
+  engine.device().portraitRatio = 1.7777778f;
+  window.ApplyDeviceFacts(engine.device());
+  const eng::Device& d = engine.device();
+  ASSERT_EQ(d.surfaceWidth, window.drawableWidth());
+  EXPECT_EQ(d.screenHeight, window.drawableHeight());
+  EXPECT_NEAR(static_cast<float>(d.screenHeight) / static_cast<float>(d.screenWidth), 1.7777778f, 0.01f);
+  EXPECT_EQ(d.screenX, (d.surfaceWidth - d.screenWidth) / 2);
+
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = window.windowWidth() / 2;
+  e.button.y = window.windowHeight() / 2;
+  engine.input().BeginFrame();
+  window.HandleEvent(e, engine);
+  EXPECT_NEAR(engine.input().PointerPosition().x, static_cast<float>(d.screenWidth) * 0.5f, 2.0f);
+  EXPECT_NEAR(engine.input().PointerPosition().y, static_cast<float>(d.screenHeight) * 0.5f, 2.0f);
+  SDL_Event move{};
+  move.type = SDL_MOUSEMOTION;
+  move.motion.x = 5;
+  move.motion.y = window.windowHeight() / 2;
+  window.HandleEvent(move, engine);
+  EXPECT_LT(engine.input().PointerPosition().x, 0.0f);  // on the left bar, outside the game's screen
+}
+
 TEST_F(SdlWindowHost, KeysIncludingAndroidBackReachTheInput) {
   struct Case {
     SDL_Scancode code;

@@ -1,0 +1,137 @@
+// Screens of every shape show the whole game: wide ones at the portrait layout between black bars,
+// tall ones filled. Screenshots, the dump's `ui` rectangles and script presses check it end to end.
+#include <cmath>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/render/Texture.h"
+#include "engine/scene/Log.h"
+#include "tests/app/RunFixture.h"
+
+namespace {
+
+using apptest::RunFixture;
+
+struct Shape {
+  int width, height;
+  bool bars;  // wider than the portrait layout
+};
+const Shape kShapes[] = {{960, 540, true}, {1280, 720, true}, {540, 960, false}, {1080, 2340, false}};
+
+std::string SizeText(const Shape& s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
+
+class WindowShape : public RunFixture {
+ protected:
+  // Runs `frames` frames at this size with a script; keeps the dump and the last frame's picture.
+  nlohmann::json Run(const Shape& shape, const std::string& script, int frames, const std::string& tag) {
+    const std::string name = SizeText(shape) + tag;
+    Write(name + ".txt", script);
+    const apptest::RunResult r =
+        Exec("--headless --quiet --seed 3 --size " + SizeText(shape) + " --frames " + std::to_string(frames) +
+             " --script " + Path(name + ".txt") + " --prefs " + Path(name + ".sqlite") + " --dump " +
+             Path(name + ".json") + " --screenshot " + Path(name + ".png"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::ifstream in(Path(name + ".json"));
+    nlohmann::json dump = nlohmann::json::parse(in, nullptr, false);
+    EXPECT_FALSE(dump.is_discarded());
+    screenshot_ = Path(name + ".png");
+    return dump;
+  }
+
+  // Every active user-interface rectangle lies inside the canvas.
+  static void ExpectNothingClipped(const nlohmann::json& dump) {
+    const nlohmann::json& ui = dump["ui"];
+    ASSERT_TRUE(ui.contains("Canvas"));
+    const nlohmann::json& canvas = ui["Canvas"]["rect"];
+    const float left = canvas[0], bottom = canvas[1], right = left + canvas[2].get<float>(),
+                top = bottom + canvas[3].get<float>();
+    int checked = 0;
+    for (const auto& [path, entry] : ui.items()) {
+      if (!entry["active"].get<bool>() || path == "Canvas") continue;
+      const nlohmann::json& r = entry["rect"];
+      const float x = r[0], y = r[1], w = r[2], h = r[3];
+      EXPECT_GE(x, left - 0.5f) << path;
+      EXPECT_GE(y, bottom - 0.5f) << path;
+      EXPECT_LE(x + w, right + 0.5f) << path;
+      EXPECT_LE(y + h, top + 0.5f) << path;
+      ++checked;
+    }
+    EXPECT_GT(checked, 5);
+  }
+
+  std::string screenshot_;
+};
+
+TEST_F(WindowShape, MenuAndThemeScreenFitEveryShapeAndTheirControlsPress) {
+  for (const Shape& shape : kShapes) {
+    SCOPED_TRACE(SizeText(shape));
+    const nlohmann::json menu = Run(shape, "", 4, "menu");
+    ExpectNothingClipped(menu);
+    EXPECT_TRUE(menu["screens"]["scr_main"].get<bool>());
+
+    const nlohmann::json shop = Run(shape, "2 click Canvas/scr_main/btn_levels\n", 8, "shop");
+    EXPECT_TRUE(shop["screens"]["scr_levels"].get<bool>());
+    EXPECT_FALSE(shop["screens"]["scr_main"].get<bool>());
+    ExpectNothingClipped(shop);
+
+    const nlohmann::json back =
+        Run(shape, "2 click Canvas/scr_main/btn_levels\n6 click Canvas/scr_levels/btn_back\n", 10, "back");
+    EXPECT_TRUE(back["screens"]["scr_main"].get<bool>());
+    EXPECT_FALSE(back["screens"]["scr_levels"].get<bool>());
+
+    const nlohmann::json exit = Run(shape, "2 key escape\n", 4, "exit");
+    EXPECT_TRUE(exit["screens"]["scr_exit"].get<bool>());
+    ExpectNothingClipped(exit);
+  }
+}
+
+TEST_F(WindowShape, ScreenshotsShowTheWholeSurfaceWithBarsBesideWideOnes) {
+  for (const Shape& shape : kShapes) {
+    SCOPED_TRACE(SizeText(shape));
+    Run(shape, "", 3, "shot");
+    eng::Log log;
+    log.SetEcho(false);
+    const auto image = eng::Texture::LoadPng(screenshot_, log);
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->width(), shape.width);
+    ASSERT_EQ(image->height(), shape.height);
+    const auto pixel = [&](int x, int y) {
+      const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(shape.width) + static_cast<size_t>(x)) * 4;
+      return image->pixels()[i] + image->pixels()[i + 1] + image->pixels()[i + 2];
+    };
+    const int mid = shape.height / 2;
+    EXPECT_GT(pixel(shape.width / 2, mid), 0);  // the game in the middle
+    // The edges: black bars beside a wide screen, the game itself on a tall one.
+    EXPECT_EQ(pixel(3, mid) == 0, shape.bars);
+    EXPECT_EQ(pixel(shape.width - 4, mid) == 0, shape.bars);
+  }
+}
+
+TEST_F(WindowShape, ScriptPositionsAreSurfacePixelsMappedIntoTheView) {
+  // The sound button, found from the dump, pressed by position on a wide surface.
+  const Shape shape = kShapes[0];
+  const nlohmann::json menu = Run(shape, "", 2, "probe");
+  const nlohmann::json& canvas = menu["ui"]["Canvas"]["rect"];
+  const nlohmann::json& button = menu["ui"]["Canvas/scr_main/btn_soundOn"]["rect"];
+  const float scale = static_cast<float>(shape.height) / canvas[3].get<float>();
+  const float screenWidth = canvas[2].get<float>() * scale;
+  const float barWidth = (static_cast<float>(shape.width) - screenWidth) * 0.5f;
+  const float cx = button[0].get<float>() + button[2].get<float>() * 0.5f - canvas[0].get<float>();
+  const float cy = button[1].get<float>() + button[3].get<float>() * 0.5f - canvas[1].get<float>();
+  const int x = static_cast<int>(std::lround(barWidth + cx * scale));
+  const int y = static_cast<int>(std::lround(cy * scale));
+  ASSERT_GT(x, static_cast<int>(barWidth));
+
+  const nlohmann::json pressed =
+      Run(shape, "2 tap " + std::to_string(x) + " " + std::to_string(y) + "\n", 5, "press");
+  EXPECT_EQ(pressed["globals"]["soundVolume"], 0);
+  EXPECT_TRUE(pressed["screens"]["btn_soundOff"].get<bool>());
+  // The same spot of the bare screen (no bars) would miss: the press went through the mapping.
+  const nlohmann::json missed =
+      Run(shape, "2 tap " + std::to_string(x - static_cast<int>(barWidth)) + " " + std::to_string(y) + "\n", 5, "miss");
+  EXPECT_EQ(missed["globals"]["soundVolume"], 1);
+}
+
+}  // namespace

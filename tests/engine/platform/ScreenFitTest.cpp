@@ -1,0 +1,61 @@
+// Fitting the game's portrait screen into surfaces of any shape, and points between the two.
+#include <gtest/gtest.h>
+
+#include "engine/platform/ScreenFit.h"
+
+namespace {
+
+constexpr float kPortrait = 1.7777778f;  // 16:9 held upright
+
+TEST(ScreenFit, WideSurfacesGetACentredPortraitStripAndTallOnesAreFilled) {
+  struct Case {
+    int w, h;
+    float ratio;
+    eng::PixelRect expected;
+  };
+  const Case cases[] = {
+      {960, 540, kPortrait, {328, 0, 304, 540}},
+      {1280, 720, kPortrait, {437, 0, 405, 720}},
+      {540, 960, kPortrait, {0, 0, 540, 960}},      // exactly the portrait shape
+      {1080, 2340, kPortrait, {0, 0, 1080, 2340}},  // taller: the camera shows more height
+      {1536, 2048, kPortrait, {192, 0, 1152, 2048}},
+      {16384, 16, kPortrait, {8187, 0, 9, 16}},
+      {16, 1, kPortrait, {7, 0, 1, 1}},            // never narrower than one pixel
+      {960, 540, 0.0f, {0, 0, 960, 540}},           // no ratio: any shape fills the surface
+      {0, 0, kPortrait, {0, 0, 1, 1}},              // a minimised window
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+    EXPECT_EQ(eng::FitScreen(c.w, c.h, c.ratio), c.expected);
+  }
+}
+
+TEST(ScreenFit, TheDeviceSeesTheFittedScreenAndPointsMoveIntoIt) {
+  eng::Device device;
+  device.portraitRatio = kPortrait;
+  eng::ApplySurface(device, 960, 540);
+  EXPECT_EQ(device.screenWidth, 304);
+  EXPECT_EQ(device.screenHeight, 540);
+  EXPECT_EQ(eng::SurfaceWidth(device), 960);
+  EXPECT_EQ(eng::SurfaceHeight(device), 540);
+  EXPECT_EQ(eng::SurfaceToScreen(device, {480.0f, 270.0f}), eng::Vec2(152.0f, 270.0f));  // centre to centre
+  EXPECT_LT(eng::SurfaceToScreen(device, {10.0f, 270.0f}).x, 0.0f);                     // on the left bar
+  EXPECT_GE(eng::SurfaceToScreen(device, {950.0f, 270.0f}).x, 304.0f);                  // on the right bar
+  // A drawable with twice the surface's pixels (high DPI) scales the strip with it.
+  EXPECT_EQ(eng::ScreenInTarget(device, 1920, 1080), (eng::PixelRect{656, 0, 608, 1080}));
+
+  // Back to a tall surface: no bars, no offset.
+  eng::ApplySurface(device, 1080, 2340);
+  EXPECT_EQ(eng::SurfaceToScreen(device, {5.0f, 6.0f}), eng::Vec2(5.0f, 6.0f));
+  EXPECT_EQ(eng::ScreenInTarget(device, 1080, 2340), (eng::PixelRect{0, 0, 1080, 2340}));
+}
+
+TEST(ScreenFit, ADeviceWithoutASurfaceIsItsOwnScreen) {
+  eng::Device device;
+  EXPECT_EQ(eng::SurfaceWidth(device), device.screenWidth);
+  EXPECT_EQ(eng::SurfaceHeight(device), device.screenHeight);
+  EXPECT_EQ(eng::SurfaceToScreen(device, {3.0f, 4.0f}), eng::Vec2(3.0f, 4.0f));
+  EXPECT_EQ(eng::ScreenInTarget(device, 100, 200), (eng::PixelRect{0, 0, 100, 200}));
+}
+
+}  // namespace
