@@ -28,6 +28,7 @@ Font::Font(const std::string& path) : table_(kTableSize) {
   descender_ = static_cast<float>(face->descender) / unitsPerEm_;
   lineHeight_ = static_cast<float>(face->height) / unitsPerEm_;
   if (lineHeight_ <= 0.0f) lineHeight_ = ascender_ - descender_;
+  hasKerning_ = FT_HAS_KERNING(face);
 }
 
 Font::~Font() {
@@ -51,9 +52,21 @@ uint32_t Font::GlyphIndex(uint32_t codepoint) { return Lookup(codepoint).glyph; 
 
 float Font::Advance(uint32_t codepoint) { return Lookup(codepoint).advance; }
 
+float Font::Kerning(uint32_t leftGlyph, uint32_t rightGlyph) const {
+  if (!hasKerning_ || leftGlyph == 0 || rightGlyph == 0) return 0.0f;
+  FT_Vector delta{};
+  if (FT_Get_Kerning(face_, leftGlyph, rightGlyph, FT_KERNING_UNSCALED, &delta) != 0) return 0.0f;
+  return static_cast<float>(delta.x) / unitsPerEm_;
+}
+
 float Font::LineAdvance(std::string_view line) {
   float width = 0.0f;
-  for (size_t i = 0; i < line.size();) width += Advance(NextCodepoint(line, i));
+  uint32_t previous = 0;
+  for (size_t i = 0; i < line.size();) {
+    const Metrics& m = Lookup(NextCodepoint(line, i));
+    width += m.advance + Kerning(previous, m.glyph);
+    previous = m.glyph;
+  }
   return width;
 }
 

@@ -41,7 +41,10 @@ class Font {
   uint32_t GlyphIndex(uint32_t codepoint);
   // Pen advance of a code point per em; 0 for control characters. Cached after the first query.
   float Advance(uint32_t codepoint);
-  // Sum of the advances of a line of UTF-8 text, per em (no kerning).
+  // Kerning between two glyphs drawn one after the other, per em (negative: closer), from the
+  // font's kerning table; 0 when the font has none for the pair.
+  float Kerning(uint32_t leftGlyph, uint32_t rightGlyph) const;
+  // Width of a line of UTF-8 text, per em: the advances plus the kerning between neighbours.
   float LineAdvance(std::string_view line);
   // Widest line by number of lines times lineHeight * lineSpacing, in units of fontSize.
   Vec2 Measure(std::string_view text, float fontSize, float lineSpacing);
@@ -63,6 +66,7 @@ class Font {
   float ascender_ = 0.0f;
   float descender_ = 0.0f;
   int rasterSize_ = 0;
+  bool hasKerning_ = false;
   // Latin and Cyrillic sit below U+0530: a flat table; anything else goes to the map.
   static constexpr uint32_t kTableSize = 0x530;
   std::vector<Metrics> table_;

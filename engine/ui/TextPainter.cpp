@@ -73,9 +73,13 @@ void TextPainter::Emit(const Text& text, GlyphAtlas& atlas, const glm::mat4& toS
     if (text.alignment == TextAlign::Center) pen = (rectMin.x + rectMax.x - width) * 0.5f;
     if (text.alignment == TextAlign::Right) pen = rectMax.x - width;
     const float baseline = firstBaseline - static_cast<float>(line) * lineHeight;
+    uint32_t previous = 0;  // glyph before this one on the line, for kerning
     for (size_t i = 0; i < row.size();) {
       const uint32_t cp = NextCodepoint(row, i);
-      const AtlasGlyph* glyph = cp < 0x20 ? nullptr : atlas.Find(font_.GlyphIndex(cp));
+      const uint32_t index = font_.GlyphIndex(cp);
+      pen += font_.Kerning(previous, index) * em;
+      previous = index;
+      const AtlasGlyph* glyph = cp < 0x20 ? nullptr : atlas.Find(index);
       if (glyph && glyph->width > 0) {
         const float x0 = pen + static_cast<float>(glyph->left) * pixelToLocal;
         const float x1 = x0 + static_cast<float>(glyph->width) * pixelToLocal;

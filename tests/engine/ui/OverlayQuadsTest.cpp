@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ui/Font.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "tests/engine/ui/UiFixture.h"
@@ -132,6 +133,29 @@ TEST(OverlayQuads, GlyphQuadsSampleCoverageAndFollowAlignment) {
   EXPECT_NEAR((centred.min.x + centred.max.x) * 0.5f, 540.0f, 6.0f);
   EXPECT_NEAR(centred.max.x - centred.min.x, inkWidth, 1e-2f);
   EXPECT_NEAR(inkWidth, label->PreferredSize().x, label->fontSize * 0.3f);  // ink close to the advance
+}
+
+// Drawn glyphs follow the kerning: the V of "AV" starts further left than A's advance would put it.
+TEST(OverlayQuads, KernedGlyphsAreDrawnCloser) {
+  UiFixture f(1080, 1920);
+  RectTransform* rect = f.AddRect("Label", nullptr, {0.5f, 0.5f}, {800.0f, 200.0f}, {0.0f, 0.0f});
+  auto* label = rect->gameObject().AddComponent<Text>();
+  label->alignment = TextAlign::Left;
+  label->fontSize = 100.0f;
+  const auto secondGlyphLeft = [&](const char* text) {
+    label->setText(text);
+    std::vector<OverlayQuad> quads = Collect(f);
+    EXPECT_EQ(quads.size(), 2u) << text;
+    return quads.size() == 2 ? quads[1].corners[0].x : 0.0f;
+  };
+  // Same second letter after "A" (kerned with V) and "X" (not, and nearly as wide): the V moves by
+  // the difference of the advances plus the kerning.
+  Font font(kFontPath);
+  ASSERT_FLOAT_EQ(font.Kerning(font.GlyphIndex('X'), font.GlyphIndex('V')), 0.0f);
+  const float kern = font.Kerning(font.GlyphIndex('A'), font.GlyphIndex('V')) * label->fontSize;
+  ASSERT_LT(kern, -3.0f);
+  const float advances = (font.Advance('A') - font.Advance('X')) * label->fontSize;
+  EXPECT_NEAR(secondGlyphLeft("AV") - secondGlyphLeft("XV"), advances + kern, 0.5f);
 }
 
 TEST(OverlayQuads, GlyphAtlasTextureIsReusedAcrossFrames) {

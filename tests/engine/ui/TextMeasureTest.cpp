@@ -60,6 +60,22 @@ TEST_F(TextFixture, CyrillicMeasuresWithRealGlyphs) {
   for (uint32_t cp : {0x41Fu, 0x451u, 0x457u, 0x491u, 0x44Fu}) EXPECT_NE(font.GlyphIndex(cp), 0u) << cp;
 }
 
+// The font's kerning pulls pairs like "AV" and "Ty" together: narrower than their advances alone.
+TEST_F(TextFixture, KernedPairsAreTighterThanTheirAdvances) {
+  Font font(kFontPath);
+  ASSERT_TRUE(font.IsValid());
+  for (const char* pair : {"AV", "Ty", "VA", "To"}) {
+    const float unkerned = font.Advance(static_cast<uint8_t>(pair[0])) + font.Advance(static_cast<uint8_t>(pair[1]));
+    const float kern = font.Kerning(font.GlyphIndex(static_cast<uint8_t>(pair[0])), font.GlyphIndex(static_cast<uint8_t>(pair[1])));
+    EXPECT_LT(kern, -0.01f) << pair;
+    EXPECT_NEAR(font.LineAdvance(pair), unkerned + kern, 1e-6f) << pair;
+    EXPECT_NEAR(Measure(pair).x, (unkerned + kern) * 48.0f, 1e-3f) << pair;
+  }
+  // Pairs without kerning, and the missing glyph, measure as their plain advances.
+  EXPECT_FLOAT_EQ(font.LineAdvance("HH"), 2.0f * font.Advance('H'));
+  EXPECT_FLOAT_EQ(font.Kerning(0, font.GlyphIndex('V')), 0.0f);
+}
+
 TEST_F(TextFixture, FitToTextResizesOnForcedRebuild) {
   label->fitToText = true;
   label->setText("7");
