@@ -1,5 +1,10 @@
 #include "engine/store/PreferencesStore.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "engine/platform/UserDataDir.h"
 #include "engine/scene/Log.h"
 #include "engine/store/PrefsDatabase.h"
@@ -54,12 +59,15 @@ void PreferencesStore::OpenFile() {
                  "); preferences are kept in memory for this session only.");
     return;
   }
+  // A file the user has made read-only keeps its progress in view; moving it aside would hide it.
+  if (PathExists(path_) && access(path_.c_str(), W_OK) != 0 && OpenReadOnly(std::strerror(errno))) return;
   DbOpenFailure failure;
   db_ = PrefsDatabase::Open(path_, failure);
   if (db_) {
     if (db_->CreatedFresh()) SyncParentFolder(path_);
     return;
   }
+  if (failure.readOnlyFile && OpenReadOnly(failure.reason)) return;
   // Only a file that is there and wrong goes aside; a busy or unreachable one is left alone.
   if (failure.status != DbStatus::Damaged || !PathExists(path_)) {
     OpenMemory();
@@ -70,6 +78,37 @@ void PreferencesStore::OpenFile() {
   StartAfresh("the store " + path_ + " could not be used (" + failure.reason + ")");
 }
 
+bool PreferencesStore::OpenReadOnly(const std::string& why) {
+  DbOpenFailure failure;
+  db_ = PrefsDatabase::Open(path_, failure, DbAccess::ReadOnly);
+  if (!db_) return false;  // damaged or unreadable as well: handled as any other bad file
+  readOnly_ = true;
+  log_.Warning("Preferences: the store " + path_ + " cannot be written (" + why +
+               "); progress is shown but will not be saved.");
+  return true;
+}
+
+void PreferencesStore::CarryOver(const std::vector<Entry>& entries) const {
+  if (entries.empty() || !db_) return;
+  // One transaction: the rescued values land together or not at all.
+  if (db_->Begin() != DbStatus::Ok) return;
+  for (const Entry& entry : entries) {
+    const DbStatus status = std::holds_alternative<int>(entry.value)
+                                ? db_->WriteInt(entry.key, std::get<int>(entry.value))
+                                : db_->WriteText(entry.key, std::get<std::string>(entry.value));
+    if (status != DbStatus::Ok) {
+      db_->Rollback();
+      return;
+    }
+  }
+  if (db_->Commit() != DbStatus::Ok && db_->InTransaction()) db_->Rollback();
+}
+
+std::string PreferencesStore::Rescued(std::size_t count) {
+  if (count == 0) return "";
+  return " with the " + std::to_string(count) + (count == 1 ? " value" : " values") + " that could still be read";
+}
+
 void PreferencesStore::OpenMemory() const {
   DbOpenFailure failure;
   db_ = PrefsDatabase::Open(":memory:", failure);
@@ -78,6 +117,7 @@ void PreferencesStore::OpenMemory() const {
 
 void PreferencesStore::StartAfresh(const std::string& problem) const {
   db_.reset();  // let go of the file before moving it
+  readOnly_ = false;
   if (groupDepth_ > 0) {
     // The open group's earlier writes went with the old file, so none of it may land.
     groupDropped_ = true;
@@ -88,30 +128,39 @@ void PreferencesStore::StartAfresh(const std::string& problem) const {
     log_.Warning("Preferences: " + problem + "; started afresh in memory.");
     return;
   }
+  // Damage is often limited to a page or two: what can still be read goes into the fresh store,
+  // and the digest test at start-up decides, as ever, whether the progress among it stands.
+  const std::vector<Entry> rescued = PrefsDatabase::Rescue(path_);
+  const std::string carried = Rescued(rescued.size());
   const AsideResult aside = MoveAside(path_);
   if (aside.asideName.empty()) {
     OpenMemory();
+    CarryOver(rescued);
     log_.Warning("Preferences: " + problem + "; it could not be moved aside (" + aside.error +
-                 "), so preferences are kept in memory for this session only.");
+                 "), so preferences are kept in memory for this session only" + carried + ".");
     return;
   }
   if (!aside.error.empty()) {
     OpenMemory();
+    CarryOver(rescued);
     log_.Warning("Preferences: " + problem + "; moved it to " + aside.asideName + " but " + aside.error +
-                 ", so preferences are kept in memory for this session only.");
+                 ", so preferences are kept in memory for this session only" + carried + ".");
     return;
   }
   DbOpenFailure failure;
   db_ = PrefsDatabase::Open(path_, failure);
   if (!db_) {
     OpenMemory();
+    CarryOver(rescued);
     log_.Warning("Preferences: " + problem + "; moved it to " + aside.asideName +
                  " but no new store could be made there (" + failure.reason +
-                 "), so preferences are kept in memory for this session only.");
+                 "), so preferences are kept in memory for this session only" + carried + ".");
     return;
   }
+  CarryOver(rescued);
   SyncParentFolder(path_);
-  log_.Warning("Preferences: " + problem + "; moved it to " + aside.asideName + " and started a fresh store.");
+  log_.Warning("Preferences: " + problem + "; moved it to " + aside.asideName + " and started a fresh store" +
+               carried + ".");
 }
 
 std::string PreferencesStore::FilePath() const { return inMemory_ ? std::string() : path_; }
@@ -140,6 +189,10 @@ DbStatus PreferencesStore::Run(const char* what, Retry retry, Operation operatio
 template <class Operation>
 void PreferencesStore::Write(Operation operation) {
   const bool inGroup = groupDepth_ > 0;
+  if (readOnly_) {  // said once at open; a group of such writes cannot land
+    if (inGroup) groupDropped_ = true;
+    return;
+  }
   if (inGroup && groupDropped_) return;  // nothing of this group will land anyway
   const DbStatus status = Run("a write", inGroup ? Retry::Never : Retry::OnFreshStore, operation);
   if (inGroup && status != DbStatus::Ok) groupDropped_ = true;
@@ -185,7 +238,10 @@ std::vector<PreferencesStore::Entry> PreferencesStore::All() const {
 // ---- Groups ----
 
 PreferencesStore::Group PreferencesStore::BeginGroup() {
-  if (groupDepth_ == 0) {
+  if (groupDepth_ == 0 && readOnly_) {
+    groupDropped_ = true;
+    transactionOpen_ = false;
+  } else if (groupDepth_ == 0) {
     groupDropped_ = false;
     transactionOpen_ =
         Run("starting a group", Retry::OnFreshStore, [](PrefsDatabase& db) { return db.Begin(); }) == DbStatus::Ok;

@@ -15,8 +15,10 @@ enum class DbStatus;
 
 // The persistent key-value store of the player's preferences and progress: integers and texts by key.
 // Every write is on disk when it returns; a Group makes several writes land together or not at all.
-// A damaged or foreign file is moved aside with one warning in the log, and the store starts afresh;
-// nothing here throws or crashes on bad files. One thread only.
+// A damaged or foreign file is moved aside with one warning in the log, and the store starts afresh
+// with whatever values could still be read from it; a sound file the user may not write is read
+// only, with one warning that nothing will be saved. Nothing here throws or crashes on bad files.
+// One thread only.
 class PreferencesStore {
  public:
   using Entry = PrefEntry;
@@ -72,6 +74,8 @@ class PreferencesStore {
 
   // The file the values are kept in; empty while they live in memory only.
   std::string FilePath() const;
+  // True when the file can be read but not written: writes are dropped (and groups fail).
+  bool ReadOnly() const { return readOnly_; }
 
  private:
   // Whether a failed operation may run again once a damaged file has been replaced. Writes of a
@@ -85,7 +89,11 @@ class PreferencesStore {
   void Write(Operation operation);
   std::optional<PrefValue> Read(std::string_view key) const;
   void OpenFile();
+  bool OpenReadOnly(const std::string& why);
+  void CarryOver(const std::vector<Entry>& entries) const;
   void StartAfresh(const std::string& problem) const;
+  // " with the N values that could still be read", or nothing for none.
+  static std::string Rescued(std::size_t count);
   void OpenMemory() const;
   bool EndGroup(bool commit);
 
@@ -94,6 +102,7 @@ class PreferencesStore {
   // Replaced when the file turns out damaged, which reads can discover too.
   mutable std::unique_ptr<PrefsDatabase> db_;
   mutable bool inMemory_ = false;
+  mutable bool readOnly_ = false;
   mutable bool failureLogged_ = false;
   int groupDepth_ = 0;
   mutable bool groupDropped_ = false;  // some write of the open group is lost: roll it all back

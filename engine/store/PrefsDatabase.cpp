@@ -60,24 +60,33 @@ std::unique_ptr<PrefsDatabase> Fail(DbOpenFailure& failure, DbStatus status, std
 
 }  // namespace
 
-std::unique_ptr<PrefsDatabase> PrefsDatabase::Open(const std::string& path, DbOpenFailure& failure) {
+std::unique_ptr<PrefsDatabase> PrefsDatabase::Open(const std::string& path, DbOpenFailure& failure,
+                                                   DbAccess access) {
   if (path != ":memory:" && !IsRegularFileOrMissing(path))
     return Fail(failure, DbStatus::Damaged, "it is not a regular file");
 
+  const bool readOnly = access == DbAccess::ReadOnly;
   std::unique_ptr<PrefsDatabase> db(new PrefsDatabase());
-  int rc = sqlite3_open_v2(path.c_str(), &db->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  int rc = sqlite3_open_v2(path.c_str(), &db->db_, flags, nullptr);
   if (rc != SQLITE_OK) return Fail(failure, ClassifyOpen(rc), db->db_ ? sqlite3_errmsg(db->db_) : sqlite3_errstr(rc));
   sqlite3_busy_timeout(db->db_, kBusyTimeoutMs);
   // The file may come from anywhere: no schema tricks, no functions run on its behalf.
   sqlite3_db_config(db->db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db->db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-  if (sqlite3_db_readonly(db->db_, "main") == 1)
+  if (!readOnly && sqlite3_db_readonly(db->db_, "main") == 1) {
+    failure.readOnlyFile = true;
     return Fail(failure, DbStatus::Damaged, "the file cannot be written");
+  }
 
   bool empty = false;
   std::string reason;
   if (DbStatus status = db->CheckSchema(empty, reason); status != DbStatus::Ok)
     return Fail(failure, status, reason);
+  if (readOnly) {
+    if (empty) return Fail(failure, DbStatus::Failed, "the file is empty and cannot be written");
+    return db->PrepareStatements(failure) ? std::move(db) : nullptr;
+  }
 
   // WAL with full sync: each commit is one append to the log plus one fsync, and it is on disk
   // when the call returns; a crash mid-write leaves an unfinished log tail that the next open
@@ -95,20 +104,67 @@ std::unique_ptr<PrefsDatabase> PrefsDatabase::Open(const std::string& path, DbOp
     db->createdFresh_ = true;
   }
 
+  // SQLite may open a file for writing and only find on its first write that it must not change
+  // it (a header that asks for a newer SQLite, for one): try a write now, while nothing is at stake.
+  rc = sqlite3_exec(db->db_, "BEGIN IMMEDIATE; DELETE FROM prefs WHERE 0; ROLLBACK", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    const std::string error = db->LastError();
+    if (!sqlite3_get_autocommit(db->db_)) sqlite3_exec(db->db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    const int code = rc & 0xff;
+    if (code == SQLITE_READONLY) return Fail(failure, DbStatus::Damaged, "the file cannot be written (" + error + ")");
+    return Fail(failure, ClassifyOpen(rc), error);
+  }
+  return db->PrepareStatements(failure) ? std::move(db) : nullptr;
+}
+
+bool PrefsDatabase::PrepareStatements(DbOpenFailure& failure) {
   const std::pair<SqliteStatement*, std::string_view> statements[] = {
-      {&db->read_, "SELECT value FROM prefs WHERE key = ?1"},
-      {&db->write_, "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
-                    "ON CONFLICT (key) DO UPDATE SET value = excluded.value"},
-      {&db->readAll_, "SELECT key, value FROM prefs ORDER BY key"},
-      {&db->begin_, "BEGIN IMMEDIATE"},
-      {&db->commit_, "COMMIT"},
-      {&db->rollback_, "ROLLBACK"},
+      {&read_, "SELECT value FROM prefs WHERE key = ?1"},
+      {&write_, "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
+                "ON CONFLICT (key) DO UPDATE SET value = excluded.value"},
+      {&readAll_, "SELECT key, value FROM prefs ORDER BY key"},
+      {&begin_, "BEGIN IMMEDIATE"},
+      {&commit_, "COMMIT"},
+      {&rollback_, "ROLLBACK"},
   };
   for (const auto& [statement, sql] : statements) {
-    rc = statement->Prepare(db->db_, sql);
-    if (rc != SQLITE_OK) return Fail(failure, ClassifyOpen(rc), db->LastError());
+    const int rc = statement->Prepare(db_, sql);
+    if (rc != SQLITE_OK) {
+      Fail(failure, ClassifyOpen(rc), LastError());
+      return false;
+    }
   }
-  return db;
+  return true;
+}
+
+std::vector<PrefEntry> PrefsDatabase::Rescue(const std::string& path) {
+  std::vector<PrefEntry> entries;
+  if (!IsRegularFileOrMissing(path)) return entries;
+  // Reading a WAL store makes its journal files if they are missing; only those already there belong
+  // with the damaged file.
+  std::error_code ignored;
+  const bool hadWal = std::filesystem::exists(path + "-wal", ignored);
+  const bool hadShm = std::filesystem::exists(path + "-shm", ignored);
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    SqliteStatement scan;
+    // A plain scan in file order: it needs no index and no key order, so it reads past the damage
+    // an integrity check reports, up to the first page it cannot read at all.
+    if (scan.Prepare(db, "SELECT key, value FROM prefs") == SQLITE_OK) {
+      while (scan.Step() == SQLITE_ROW) {
+        const int type = scan.ColumnType(1);
+        if (scan.ColumnType(0) != SQLITE_TEXT || (type != SQLITE_INTEGER && type != SQLITE_TEXT)) continue;
+        entries.push_back({scan.ColumnText(0), ColumnValue(scan, 1)});
+      }
+    }
+  }
+  sqlite3_close_v2(db);
+  if (!hadWal && std::filesystem::exists(path + "-wal", ignored) && std::filesystem::file_size(path + "-wal", ignored) == 0)
+    std::filesystem::remove(path + "-wal", ignored);
+  if (!hadShm) std::filesystem::remove(path + "-shm", ignored);
+  return entries;
 }
 
 PrefsDatabase::~PrefsDatabase() {
@@ -154,7 +210,9 @@ DbStatus PrefsDatabase::CheckSchema(bool& empty, std::string& reason) {
   }
 
   // A truncated or scribbled file often still has a readable first page; walk every page once.
-  rc = pragma.Prepare(db_, "PRAGMA quick_check(1)");
+  // The full check, not the quick one: only it sees keys out of order, which make reads miss rows
+  // and writes add a second row for a key. On a store this small it costs well under a millisecond.
+  rc = pragma.Prepare(db_, "PRAGMA integrity_check(1)");
   if (rc == SQLITE_OK) rc = pragma.Step();
   if (rc != SQLITE_ROW) {
     reason = LastError();

@@ -23,6 +23,15 @@ enum class DbStatus {
 struct DbOpenFailure {
   DbStatus status = DbStatus::Failed;
   std::string reason;
+  // The system let the file be opened for reading only (permissions, read-only disk): it may
+  // still be opened with DbAccess::ReadOnly.
+  bool readOnlyFile = false;
+};
+
+// How a store file is opened.
+enum class DbAccess {
+  ReadWrite,  // created when missing; a file that refuses writes counts as damaged
+  ReadOnly,   // an existing store, for reading only; writes fail
 };
 
 // One SQLite connection to a preferences table, with every statement prepared once. Writes outside
@@ -31,7 +40,11 @@ class PrefsDatabase {
  public:
   // Opens the store at path, creating file and table when missing; ":memory:" gives a private
   // store in memory. Null with failure filled in when the file cannot be used as a store.
-  static std::unique_ptr<PrefsDatabase> Open(const std::string& path, DbOpenFailure& failure);
+  static std::unique_ptr<PrefsDatabase> Open(const std::string& path, DbOpenFailure& failure,
+                                             DbAccess access = DbAccess::ReadWrite);
+  // Every integer and text that can still be read from the prefs table of a damaged or foreign
+  // file, read-only and without any check; empty when nothing can. Keys in file order.
+  static std::vector<PrefEntry> Rescue(const std::string& path);
   ~PrefsDatabase();
   PrefsDatabase(const PrefsDatabase&) = delete;
   PrefsDatabase& operator=(const PrefsDatabase&) = delete;
@@ -60,6 +73,7 @@ class PrefsDatabase {
  private:
   PrefsDatabase() = default;
   DbStatus CheckSchema(bool& empty, std::string& reason);
+  bool PrepareStatements(DbOpenFailure& failure);
   DbStatus Run(SqliteStatement& statement);
 
   sqlite3* db_ = nullptr;

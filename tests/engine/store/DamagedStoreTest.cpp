@@ -76,8 +76,9 @@ class PreferencesStoreDamageTest : public testing::Test {
     return names;
   }
 
-  // One warning that names the store and where its file went; a fresh store that works and keeps values.
-  void ExpectSetAsideOnce(const std::string& oldBytes, PreferencesStore& store) {
+  // One warning that names the store and where its file went; a fresh store that works, keeps values
+  // and starts with the `rescued` values that could still be read from the old file.
+  void ExpectSetAsideOnce(const std::string& oldBytes, PreferencesStore& store, std::size_t rescued = 0) {
     ASSERT_EQ(log_.Lines().size(), 1u);
     const eng::LogLine& line = log_.Lines().front();
     EXPECT_EQ(line.level, eng::LogLevel::Warning);
@@ -90,7 +91,8 @@ class PreferencesStoreDamageTest : public testing::Test {
     }
 
     EXPECT_EQ(store.FilePath(), path_);
-    EXPECT_TRUE(store.All().empty());
+    EXPECT_EQ(store.All().size(), rescued);
+    EXPECT_EQ(line.text.find("that could still be read") != std::string::npos, rescued > 0) << line.text;
     store.SetInt("BestScore", 12);
     EXPECT_EQ(store.GetInt("BestScore"), 12);
     auto reopened = PreferencesStore::Open(path_, log_);
@@ -107,6 +109,7 @@ class PreferencesStoreDamageTest : public testing::Test {
 struct DamageCase {
   const char* name;
   std::function<void(const std::string& path)> make;
+  std::size_t rescued = 0;  // values the fresh store carries over
 };
 
 TEST_F(PreferencesStoreDamageTest, BadFileIsSetAsideOnceAndAFreshStoreStarts) {
@@ -131,11 +134,11 @@ TEST_F(PreferencesStoreDamageTest, BadFileIsSetAsideOnceAndAFreshStoreStarts) {
        }},
       {"prefs table of another layout", [](const std::string& path) {
          RunSql(path, "CREATE TABLE prefs (key TEXT, value INT, stamp INT); INSERT INTO prefs VALUES ('BestScore', 3, 0)");
-       }},
+       }, 1},
       {"our store with an extra table", [](const std::string& path) {
          MakeRealStore(path);
          RunSql(path, "CREATE TABLE extra (x)");
-       }},
+       }, 200},
       {"folder in its place", [](const std::string& path) { fs::create_directory(path); }},
   };
   int index = 0;
@@ -145,7 +148,7 @@ TEST_F(PreferencesStoreDamageTest, BadFileIsSetAsideOnceAndAFreshStoreStarts) {
     damage.make(path_);
     const std::string oldBytes = fs::is_regular_file(path_) ? ReadBytes(path_) : std::string();
     auto store = PreferencesStore::Open(path_, log_);
-    ExpectSetAsideOnce(oldBytes, *store);
+    ExpectSetAsideOnce(oldBytes, *store, damage.rescued);
   }
 }
 
