@@ -21,6 +21,8 @@
 #include "game/core/Initialization.h"
 #include "game/services/Leaderboard.h"
 #include "game/ui/GameMenu.h"
+#include "game/ui/Lang.h"
+#include "game/ui/PhysicalDragThreshold.h"
 #include "game/ui/ScoreUI.h"
 #include "game/world/BgElement.h"
 
@@ -42,6 +44,7 @@ eng::GameObject* BuildCanvas(SceneContext& c) {
   root->referenceResolution = {1080.0f, 1920.0f};
   root->matchWidthOrHeight = 0.5f;
   canvas->AddComponent<eng::EventSystem>();
+  canvas->AddComponent<game::PhysicalDragThreshold>();
   // The shaded screens (themes, exit, rate prompt) are modal: presses never reach what lies beneath.
   if (auto* ui = c.engine.system<eng::UiSystem>()) ui->imagesBlockPresses = true;
   return canvas;
@@ -58,7 +61,7 @@ void BuildMainScene(eng::Engine& engine, const ContentPaths& paths) {
   game::GameSettings::current = MakeGameSettings(content.settings);
   AssetCache assets(paths, engine.log());
   eng::Scene& scene = engine.scene();
-  SceneContext c{engine, scene, content, assets, engine.device().language};
+  SceneContext c{engine, scene, content, assets, game::Lang::BaseLanguage(engine.device().language)};
 
   scene.BeginLoad();
   // Creation steps run in the order of these adds: the registry first, start-up last of all.

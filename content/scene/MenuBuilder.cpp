@@ -14,6 +14,7 @@
 #include "game/services/Leaderboard.h"
 #include "game/ui/ButtonPlay.h"
 #include "game/ui/GameMenu.h"
+#include "game/ui/Lang.h"
 #include "game/ui/ScoreUI.h"
 #include "game/ui/ThemeButton.h"
 
@@ -42,13 +43,25 @@ eng::GameObject* Screen(SceneContext& c, const char* name, eng::GameObject& canv
   return screen;
 }
 
+// A label in the device's language, chosen again by its Lang component when it is created.
+eng::Text* LocalText(SceneContext& c, eng::GameObject& object, const std::string& key, const std::string& fallback,
+                     float fontSize) {
+  eng::Text* text = ui::AddText(object, c.Text(key, fallback), fontSize);
+  auto* lang = object.AddComponent<game::Lang>();
+  const auto it = c.content.texts.find(key);
+  const bool known = it != c.content.texts.end();
+  lang->eng = known && !it->second.eng.empty() ? it->second.eng : fallback;
+  lang->rus = known && !it->second.rus.empty() ? it->second.rus : lang->eng;
+  return text;
+}
+
 eng::GameObject* TextButton(SceneContext& c, const char* name, eng::GameObject* parent, const Vec2& position,
-                            const std::string& label, std::function<void()> onClick) {
+                            const std::string& key, const std::string& fallback, std::function<void()> onClick) {
   eng::GameObject* button = ui::Rect(c.scene, name, parent, ui::kCentre, position, {520.0f, 140.0f});
   ui::AddImage(*button, c.assets.Texture("sprite_round.png"), kButtonFace);
   ui::AddButton(*button, std::move(onClick));
   eng::GameObject* text = ui::Rect(c.scene, "Label", button, ui::kCentre, {0.0f, 0.0f}, {500.0f, 120.0f});
-  ui::AddText(*text, label, 60.0f);
+  LocalText(c, *text, key, fallback, 60.0f);
   return button;
 }
 
@@ -83,7 +96,7 @@ void BuildMainScreen(SceneContext& c, eng::GameObject& canvas, game::GameMenu& m
   menu.btn_play = play;
 
   eng::GameObject* hint = ui::Rect(s, "PlayLabel", screen, ui::kCentre, {0.0f, 150.0f}, {900.0f, 100.0f});
-  ui::AddText(*hint, c.Text("play", "TAP TO PLAY"), 64.0f);
+  LocalText(c, *hint, "play", "TAP TO PLAY", 64.0f);
 
   eng::GameObject* levels = IconButton(c, "btn_levels", screen, ui::kBottom, {0.0f, 220.0f}, "sprite_themes.png", [gm] {
     if (!gm) return;
@@ -102,7 +115,7 @@ void BuildMainScreen(SceneContext& c, eng::GameObject& canvas, game::GameMenu& m
   menu.btn_soundOff->SetActive(false);
 
   eng::GameObject* record = ui::Rect(s, "lab_newRecord", screen, ui::kTop, {0.0f, -160.0f}, {800.0f, 90.0f});
-  ui::AddText(*record, c.Text("newRecord", "NEW RECORD!"), 64.0f);
+  LocalText(c, *record, "newRecord", "NEW RECORD!", 64.0f);
   eng::GameObject* value = ui::Rect(s, "txt_newRecordValue", record, ui::kCentre, {0.0f, -100.0f}, {400.0f, 100.0f});
   menu.txt_newRecordValue = ui::AddText(*value, "0", 90.0f);
   record->SetActive(false);
@@ -166,7 +179,7 @@ void BuildThemeScreen(SceneContext& c, eng::GameObject& canvas, game::GameMenu& 
   // Laid out for the 1080 x 1920 reference canvas; every supported screen gives a canvas at least
   // that tall and at most that wide, and the grid is far narrower than the narrowest one.
   eng::GameObject* title = ui::Rect(s, "Title", screen, ui::kTop, {0.0f, -150.0f}, {900.0f, 110.0f});
-  ui::AddText(*title, c.Text("themes", "THEMES"), 84.0f);
+  LocalText(c, *title, "themes", "THEMES", 84.0f);
   eng::GameObject* total = ui::Rect(s, "levelsTotal", screen, ui::kTop, {-30.0f, -270.0f}, {400.0f, 80.0f});
   score.levelsTotal = ui::AddText(*total, "0", 64.0f, eng::Color(1.0f), eng::TextAlign::Right);
   eng::GameObject* icon = ui::Rect(s, "levelsTotalIcon", screen, ui::kTop, {210.0f, -270.0f}, {60.0f, 60.0f});
@@ -192,10 +205,10 @@ void BuildExitScreen(SceneContext& c, eng::GameObject& canvas, game::GameMenu& m
   eng::GameObject* screen = Screen(c, "scr_exit", canvas, true);
   menu.scr_exit = screen;
   eng::GameObject* title = ui::Rect(c.scene, "Title", screen, ui::kCentre, {0.0f, 220.0f}, {900.0f, 120.0f});
-  ui::AddText(*title, c.Text("exitTitle", "Quit the game?"), 72.0f);
+  LocalText(c, *title, "exitTitle", "Quit the game?", 72.0f);
   const Ref<game::GameMenu> gm = &menu;
-  TextButton(c, "btn_yes", screen, {0.0f, 0.0f}, c.Text("exitYes", "Yes"), [gm] { if (gm) gm->Quit(); });
-  TextButton(c, "btn_no", screen, {0.0f, -180.0f}, c.Text("exitNo", "No"), [gm] { if (gm) gm->ShowExit(false); });
+  TextButton(c, "btn_yes", screen, {0.0f, 0.0f}, "exitYes", "Yes", [gm] { if (gm) gm->Quit(); });
+  TextButton(c, "btn_no", screen, {0.0f, -180.0f}, "exitNo", "No", [gm] { if (gm) gm->ShowExit(false); });
   screen->SetActive(false);
 }
 
@@ -203,19 +216,19 @@ void BuildRatePrompt(SceneContext& c, eng::GameObject& canvas, game::GameMenu& m
   eng::GameObject* screen = Screen(c, "scr_rateThisLabel", canvas, true);
   menu.scr_rateThisLabel = screen;
   eng::GameObject* title = ui::Rect(c.scene, "Title", screen, ui::kCentre, {0.0f, 300.0f}, {900.0f, 220.0f});
-  ui::AddText(*title, c.Text("rateTitle", "Enjoying the game?\nRate it!"), 72.0f);
+  LocalText(c, *title, "rateTitle", "Enjoying the game?\nRate it!", 72.0f);
   const Ref<game::GameMenu> gm = &menu;
-  TextButton(c, "btn_rate", screen, {0.0f, 0.0f}, c.Text("rateNow", "Rate now"), [gm] {
+  TextButton(c, "btn_rate", screen, {0.0f, 0.0f}, "rateNow", "Rate now", [gm] {
     if (!gm) return;
     gm->RateThis_Rate();
     gm->CloseRatePrompt();
   });
-  TextButton(c, "btn_later", screen, {0.0f, -180.0f}, c.Text("rateLater", "Later"), [gm] {
+  TextButton(c, "btn_later", screen, {0.0f, -180.0f}, "rateLater", "Later", [gm] {
     if (!gm) return;
     gm->RateThis_Later();
     gm->CloseRatePrompt();
   });
-  TextButton(c, "btn_never", screen, {0.0f, -360.0f}, c.Text("rateNever", "Never"), [gm] {
+  TextButton(c, "btn_never", screen, {0.0f, -360.0f}, "rateNever", "Never", [gm] {
     if (!gm) return;
     gm->RateThis_Never();
     gm->CloseRatePrompt();

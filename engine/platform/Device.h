@@ -32,6 +32,12 @@ class Device {
   float portraitRatio = 0.0f;
   // Dots per inch; 0 when the display does not say.
   float dpi = 0.0f;
+  // The platform's usual density, for when the display does not say.
+#ifdef __ANDROID__
+  float usualDpi = 160.0f;
+#else
+  float usualDpi = 96.0f;
+#endif
   // System language as a lower-case ISO 639-1 code ("en", "ru", "uk", ...).
   std::string language = "en";
   // Whether the screen may dim while the game runs.

@@ -119,8 +119,9 @@ TEST(MainScene, TemplatesCarryTheirComponents) {
     EXPECT_NE(label->GetComponent<game::Plus1>(), nullptr);
     EXPECT_NE(label->GetComponent<eng::Text>(), nullptr);
   }
+  // As shown: the small label is drawn at 0.35 of its template's size.
   EXPECT_GT(Globals::data->plus1effectBig->GetComponent<eng::Text>()->fontSize,
-            Globals::data->plus1effect->GetComponent<eng::Text>()->fontSize);
+            Globals::data->plus1effect->GetComponent<eng::Text>()->fontSize * 0.35f);
   EXPECT_NE(Globals::data->snd_buySuccess, nullptr);
   EXPECT_NE(Globals::data->snd_buyError, nullptr);
 }

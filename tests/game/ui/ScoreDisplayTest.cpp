@@ -7,6 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 #include "game/core/Data.h"
 #include "game/core/GameController.h"
 #include "game/core/Globals.h"
@@ -138,6 +139,36 @@ TEST(ScoreDisplay, ALandingWorthThreeSpawnsTwoRisingLabelsThatGoAfterAboutFourTe
   EXPECT_EQ(Labels(round).size(), 2u);
   round.session().Frames(4);  // 0.433 s
   EXPECT_EQ(Labels(round).size(), 0u);
+}
+
+// On the reference screen canvas units are pixels, so screen rectangles read as canvas units.
+TEST(ScoreDisplay, TheBigLabelStartsTenUnitsRightOfTheScoreAndTheSmallOneReadsBesideTheTotal) {
+  for (const int score : {7, 12, 1234}) {
+    SCOPED_TRACE(score);
+    gametest::Round round;
+    round.Start();
+    Score().SetScore(score);
+    Score().CreatePlus1Effect(3);
+    std::vector<game::Plus1*> labels = Labels(round);
+    ASSERT_EQ(labels.size(), 2u);
+    eng::UiSystem& ui = *round.engine().system<eng::UiSystem>();
+    eng::Vec2 scoreMin, scoreMax, bigMin, bigMax, smallMin, smallMax, totalMin, totalMax;
+    ui.ScreenRectOf(Globals::scoreLabel->gameObject(), scoreMin, scoreMax);
+    ui.ScreenRectOf(labels[1]->gameObject(), bigMin, bigMax);
+    ui.ScreenRectOf(labels[0]->gameObject(), smallMin, smallMax);
+    ui.ScreenRectOf(Score().labelTotal->gameObject(), totalMin, totalMax);
+    // Left-aligned from its left edge: the text begins 10 units past the score's last digit.
+    EXPECT_NEAR(bigMin.x - scoreMax.x, 10.0f, 0.5f);
+    EXPECT_EQ(labels[1]->GetComponent<eng::Text>()->alignment, eng::TextAlign::Left);
+    // Readable: at least 45 units of type after the 0.35 scale, right-aligned with the total's
+    // digits and wholly below them, so neither covers the other.
+    const eng::Text& small = *labels[0]->GetComponent<eng::Text>();
+    EXPECT_GE(small.fontSize * labels[0]->transform().localScale().x, 45.0f);
+    EXPECT_EQ(small.alignment, eng::TextAlign::Right);
+    EXPECT_NEAR(smallMax.x, totalMax.x, 0.5f);
+    EXPECT_LT(smallMax.y, (totalMin.y + totalMax.y) * 0.5f - 20.0f);
+    EXPECT_GT(smallMin.y, 0.0f);
+  }
 }
 
 TEST(ScoreDisplay, AHalfOpaqueLabelLivesAboutTwoTenths) {
