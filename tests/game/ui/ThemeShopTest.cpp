@@ -1,6 +1,10 @@
 // Theme shop: buying with points, choosing an open theme, the error sound, the unlock animation.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "engine/audio/AudioSource.h"
@@ -15,6 +19,7 @@
 #include "game/ui/ScoreUI.h"
 #include "game/ui/ThemeButton.h"
 #include "tests/game/gameplay/RoundFixture.h"
+#include "tests/game/ui/LaunchKit.h"
 
 namespace {
 
@@ -174,6 +179,43 @@ TEST(ThemeShop, ChoosingAThemeMidAnimationStopsItWithoutItsRefresh) {
   EXPECT_TRUE(lock.activeSelf());
   EXPECT_FLOAT_EQ(lock.transform().localScale().x, scale);
   EXPECT_EQ(Globals::levelsOpened, 1);
+}
+
+// A store that refuses the save point (a file the player may not write): the points stay, the
+// theme stays locked, and the log says why. Runs in a child without root's right to write anything.
+TEST(ThemeShop, APurchaseTheStoreRefusesKeepsThePoints) {
+  gametest::Launches launches;
+  launches.Next();
+  launches.EditStore([](eng::PreferencesStore&) {});
+  ASSERT_EQ(chmod(launches.prefsPath().c_str(), 0444), 0);
+  ASSERT_EQ(chmod(std::filesystem::path(launches.prefsPath()).parent_path().c_str(), 0777), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(255);
+    gametest::Round& round = launches.Next();
+    round.session().Frames(1);
+    Globals::scoreTotal = 100;
+    Globals::menu->CheckLevelButtonsState();
+    const std::string hash = Globals::hash;
+    Button(1).SwitchTheme();
+    int failed = 0;
+    failed += Globals::scoreTotal != 100;
+    failed += Globals::hash != hash;
+    failed += Globals::scoreUI->levelsTotal->text() != "100";
+    failed += round.engine().prefs()->GetInt("LevelID_1") != 0;
+    round.session().Frames(30);  // the closing refresh shows the theme as stored: affordable again
+    failed += Button(1).state != ThemeButton::kGreen;
+    bool warned = false;
+    for (const auto& line : round.engine().log().Lines())
+      warned = warned || line.text.find("Shop: theme 1 could not be saved") != std::string::npos;
+    failed += !warned;
+    _exit(failed);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "failed checks (255: could not drop the rights)";
 }
 
 TEST(ThemeShop, OpenButtonsShowTheirThemesOwnBlockAndPanel) {
