@@ -2,6 +2,8 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
+#include <AL/efx.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +23,8 @@ struct AudioSystem::Impl {
   std::vector<AudioSource*> sources;  // those holding an AL source
   std::vector<AudioClip*> clips;      // those holding an AL buffer
   bool warnedAboutAl = false;
+  bool silent = false;      // never opens a device
+  bool openFailed = false;  // tried once; stays silent
 
   explicit Impl(Log& l) : log(l) {}
 
@@ -39,22 +43,34 @@ struct AudioSystem::Impl {
 };
 
 AudioSystem::AudioSystem(const Time& time, Log& log, bool silent) : time_(time), impl_(std::make_unique<Impl>(log)) {
-  if (silent) return;
-  impl_->device = alcOpenDevice(nullptr);
-  if (!impl_->device) {
-    log.Warning("audio: no sound device could be opened; running silent");
-    return;
+  impl_->silent = silent;
+}
+
+bool AudioSystem::OpenDevice(int outputRate) {
+  Impl& s = *impl_;
+  if (s.live()) return true;
+  if (s.silent || s.openFailed) return false;
+  s.openFailed = true;  // one attempt: a missing device warns once
+  s.device = alcOpenDevice(nullptr);
+  if (!s.device) {
+    s.log.Warning("audio: no sound device could be opened; running silent");
+    return false;
   }
-  impl_->context = alcCreateContext(impl_->device, nullptr);
-  if (!impl_->context || !alcMakeContextCurrent(impl_->context)) {
-    log.Warning("audio: the sound device gave no context; running silent");
-    if (impl_->context) alcDestroyContext(impl_->context);
-    alcCloseDevice(impl_->device);
-    impl_->context = nullptr;
-    impl_->device = nullptr;
-    return;
+  // The mixer's state is sized by these: the game uses no effects, so no auxiliary sends (each
+  // costs every voice its own wet path), no head-related filtering, and output at the clips' rate.
+  const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, ALC_HRTF_SOFT, ALC_FALSE,
+                               outputRate > 0 ? ALC_FREQUENCY : 0, outputRate, 0};
+  s.context = alcCreateContext(s.device, attributes);
+  if (!s.context || !alcMakeContextCurrent(s.context)) {
+    s.log.Warning("audio: the sound device gave no context; running silent");
+    if (s.context) alcDestroyContext(s.context);
+    alcCloseDevice(s.device);
+    s.context = nullptr;
+    s.device = nullptr;
+    return false;
   }
   alListenerf(AL_GAIN, listenerVolume_);
+  return true;
 }
 
 AudioSystem::~AudioSystem() {
@@ -93,7 +109,8 @@ bool AudioSystem::hasDevice() const { return impl_->live(); }
 void AudioSystem::PlaySource(AudioSource& source) {
   Impl& s = *impl_;
   AudioClip& clip = *source.clip;
-  if (!s.live() || clip.samples().empty()) return;
+  if (clip.samples().empty()) return;
+  if (!s.live() && !OpenDevice(clip.sampleRate())) return;
   if (clip.uploader_ && clip.uploader_ != this) return;  // uploaded to another engine's device: play state only
   s.MakeCurrent();
   if (!clip.uploader_) {

@@ -15,8 +15,9 @@ class Time;
 // either way (see AudioSource::isPlaying).
 class AudioSystem : public EngineSystem {
  public:
-  // silent: never open a device (headless runs). Otherwise opens the default device; when none
-  // opens, logs one warning and runs silent.
+  // silent: never open a device (headless runs). Otherwise the default device is opened when the
+  // first sound plays (a run that never plays one never pays for the mixer); when none opens, one
+  // warning is logged and the system runs silent.
   AudioSystem(const Time& time, Log& log, bool silent);
   ~AudioSystem() override;
   AudioSystem(const AudioSystem&) = delete;
@@ -25,7 +26,11 @@ class AudioSystem : public EngineSystem {
   // 0 (mute) to 1; values outside are clamped.
   void SetListenerVolume(float volume);
   float ListenerVolume() const { return listenerVolume_; }
+  // A device is open (after the first sound, or OpenDevice).
   bool hasDevice() const;
+  // Opens the device now, at `outputRate` Hz (the rate of the clips it will play, so the mixer
+  // never resamples; <= 0: the device's own). True when a device is open; false when silent.
+  bool OpenDevice(int outputRate = 0);
   const Time& time() const { return time_; }
 
   // Stops backend voices whose play state has ended and applies volume changes.

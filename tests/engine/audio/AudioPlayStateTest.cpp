@@ -1,5 +1,7 @@
 // [Audio][AudioSource] play state by clip length and pitch, on the silent backend and on a null device.
 #include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/efx.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -59,7 +61,7 @@ class AudioPlayState : public ::testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
     scene_ = std::make_unique<AudioScene>(GetParam());
-    if (GetParam() == Backend::NullDevice && !scene_->audio->hasDevice())
+    if (GetParam() == Backend::NullDevice && !scene_->audio->OpenDevice(kRate))
       GTEST_SKIP() << "OpenAL could not open its null device here";
   }
   AudioScene& s() { return *scene_; }
@@ -179,16 +181,43 @@ INSTANTIATE_TEST_SUITE_P(Backends, AudioPlayState, ::testing::Values(Backend::Si
 TEST(AudioBackend, SilentSystemOpensNoDeviceAndSaysNothing) {
   AudioScene s(Backend::Silent);
   EXPECT_FALSE(s.audio->hasDevice());
-  EXPECT_TRUE(s.engine.log().Lines().empty());
   eng::AudioSource* source = s.Source(Tone(0.5f));
   source->Play();
   EXPECT_EQ(source->backendSource, 0u);
   EXPECT_EQ(source->clip->backendBuffer, 0u);
+  EXPECT_FALSE(s.audio->OpenDevice());
+  EXPECT_FALSE(s.audio->hasDevice());
+  EXPECT_TRUE(s.engine.log().Lines().empty());
+}
+
+TEST(AudioBackend, DeviceOpensWithTheFirstSoundAtTheClipsRateWithoutEffectSends) {
+  AudioScene s(Backend::NullDevice);
+  EXPECT_FALSE(s.audio->hasDevice()) << "no sound yet, so no mixer";
+  s.audio->SetListenerVolume(0.5f);
+  eng::AudioSource* quiet = s.Source(nullptr);
+  quiet->Play();
+  EXPECT_FALSE(s.audio->hasDevice()) << "a source without a clip needs no device";
+  eng::AudioSource* source = s.Source(Tone(0.5f));
+  source->Play();
+  if (!s.audio->hasDevice()) GTEST_SKIP() << "OpenAL could not open its null device here";
+  EXPECT_TRUE(source->isPlaying());
+  EXPECT_NE(source->backendSource, 0u);
+  ALCdevice* device = alcGetContextsDevice(alcGetCurrentContext());
+  ASSERT_NE(device, nullptr);
+  ALCint rate = 0, sends = -1;
+  alcGetIntegerv(device, ALC_FREQUENCY, 1, &rate);
+  alcGetIntegerv(device, ALC_MAX_AUXILIARY_SENDS, 1, &sends);
+  EXPECT_EQ(rate, kRate);
+  EXPECT_EQ(sends, 0);
+  ALfloat gain = -1.0f;
+  alGetListenerf(AL_GAIN, &gain);
+  EXPECT_FLOAT_EQ(gain, 0.5f) << "a volume set before the device opened applies to it";
+  EXPECT_TRUE(s.audio->OpenDevice()) << "opening again keeps the open device";
 }
 
 TEST(AudioBackend, DeviceVoiceFollowsThePlayState) {
   AudioScene s(Backend::NullDevice);
-  if (!s.audio->hasDevice()) GTEST_SKIP() << "OpenAL could not open its null device here";
+  if (!s.audio->OpenDevice(kRate)) GTEST_SKIP() << "OpenAL could not open its null device here";
   eng::AudioSource* source = s.Source(Tone(0.5f, 2), 2.0f);
   source->volume = 0.5f;
   source->Play();
@@ -220,7 +249,7 @@ TEST(AudioBackend, ClipsOutliveTheDeviceSafely) {
   eng::AudioClipPtr swapped = Tone(0.25f);
   {
     AudioScene s(Backend::NullDevice);
-    if (!s.audio->hasDevice()) GTEST_SKIP() << "OpenAL could not open its null device here";
+    if (!s.audio->OpenDevice(kRate)) GTEST_SKIP() << "OpenAL could not open its null device here";
     eng::AudioSource* source = s.Source(swapped);
     source->Play();
     EXPECT_NE(swapped->backendBuffer, 0u);
