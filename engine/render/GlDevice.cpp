@@ -108,17 +108,13 @@ bool GlDevice::MakeCurrent() {
 
 bool GlDevice::Init() {
   quadProgram_ = std::make_unique<GlProgram>(shaders::kQuadVertex, shaders::kQuadFragment);
-  blurProgram_ = std::make_unique<GlProgram>(shaders::kBlurVertex, shaders::kBlurFragment);
-  if (!quadProgram_->IsValid() || !blurProgram_->IsValid()) {
-    log_.Warning("Render: shader build failed: " + quadProgram_->error() + blurProgram_->error());
+  if (!quadProgram_->IsValid()) {
+    log_.Warning("Render: shader build failed: " + quadProgram_->error());
     return false;
   }
   glUseProgram(quadProgram_->get());
   glUniform1i(quadProgram_->Uniform("u_main"), 0);
   glUniform1i(quadProgram_->Uniform("u_mask"), 1);
-  glUseProgram(blurProgram_->get());
-  glUniform1i(blurProgram_->Uniform("u_source"), 0);
-  blurStep_ = blurProgram_->Uniform("u_step");
 
   white_ = GlTexture(gl::NewTexture());
   glBindTexture(GL_TEXTURE_2D, white_.get());
@@ -249,8 +245,23 @@ void GlDevice::DrawFullTarget(const Texture& source, QuadMode mode, const Color&
   glBindVertexArray(0);
 }
 
+bool GlDevice::EnsureBlurProgram() {
+  // Built on first use: a frame without blur never pays for compiling it (time and resident
+  // compiler state on a software rasteriser).
+  if (blurProgram_) return blurProgram_->IsValid();
+  blurProgram_ = std::make_unique<GlProgram>(shaders::kBlurVertex, shaders::kBlurFragment);
+  if (!blurProgram_->IsValid()) {
+    log_.Warning("Render: shader build failed: " + blurProgram_->error());
+    return false;
+  }
+  glUseProgram(blurProgram_->get());
+  glUniform1i(blurProgram_->Uniform("u_source"), 0);
+  blurStep_ = blurProgram_->Uniform("u_step");
+  return true;
+}
+
 void GlDevice::BlurPass(const Texture& source, const Vec2& step) {
-  if (!MakeCurrent()) return;
+  if (!MakeCurrent() || !EnsureBlurProgram()) return;
   QuadVertex v[4];
   FullTargetQuad(v, QuadMode::Sprite, Color(1.0f), 0, 0);
   const GLuint sourceName = TextureName(&source);

@@ -64,6 +64,7 @@ class GlDevice {
  private:
   GlDevice(Log& log, void* context, uint32_t windowId);
   bool Init();
+  bool EnsureBlurProgram();
   static void ReleaseFromRegistry(void* device, GpuObjectKind kind, uint32_t handle);
   void FlushReleases();
   void EnsureIndexCapacity(int quads);
@@ -77,7 +78,7 @@ class GlDevice {
   uint32_t windowId_;  // SDL id of the window the context was made current with; 0 when none
   uint32_t serial_ = 0;
   std::unique_ptr<GlProgram> quadProgram_;
-  std::unique_ptr<GlProgram> blurProgram_;
+  std::unique_ptr<GlProgram> blurProgram_;  // null until the first blur
   GLint blurStep_ = -1;
   GlTexture white_;
   GlBuffer frameVertices_;

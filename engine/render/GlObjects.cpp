@@ -65,6 +65,10 @@ GlProgram::GlProgram(const char* vertexSource, const char* fragmentSource) {
   glAttachShader(program, vs);
   glAttachShader(program, fs);
   glLinkProgram(program);
+  // Detached, the stages are freed now with their compiled form (megabytes on a software
+  // rasteriser); attached, deleting them only marks them for when the program goes.
+  glDetachShader(program, vs);
+  glDetachShader(program, fs);
   glDeleteShader(vs);
   glDeleteShader(fs);
   GLint ok = 0;
