@@ -1,5 +1,6 @@
 #include "app/Autoplayer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/ScriptPlayer.h"
@@ -50,7 +51,9 @@ float Autoplayer::PredictedOffset(eng::Engine& engine, int delay) const {
   const float jumpTimer = static_cast<float>(clock);
   float cameraBeforeLanding = cameraX;  // camera x as the platform saw it in the frame before landing
   float clockBeforeLanding = jumpTimer;
-  for (int n = 1; n < 600; ++n) {
+  // A jump lasts 1 / kJumpRate seconds: as many frames as that takes at this step, and a few more.
+  const int jumpFrames = static_cast<int>(std::ceil(1.0f / (game::Player::kJumpRate * step))) + 4;
+  for (int n = 1; n < jumpFrames; ++n) {
     const float previousClock = static_cast<float>(clock);
     const float cameraAtPrevious = cameraX;
     cameraX = eng::Lerp(cameraX, blockX, step * 3.0f);  // late step of the previous frame
@@ -117,14 +120,53 @@ void Autoplayer::Apply(eng::Engine& engine) {
   const bool endRound = landingsThisRound_ >= roundLength_;
   if (endRound) {
     // Miss on purpose: wait until the platform will be well clear of the block.
-    if (std::fabs(PredictedOffset(engine, 0)) > width + 0.05f) Tap(engine);
+    const float clear = width + 0.05f;
+    if (std::fabs(PredictedOffset(engine, 0)) > clear) {
+      Tap(engine);
+    } else if (const int lookahead = CoarseLookahead(engine, 0.02f); lookahead > 0) {
+      // Long steps may never show it clear: take the farthest moment of a whole back-and-forth.
+      if (BestDelay(engine, lookahead, [&](float offset) { return -std::fabs(offset); }) == 0) Tap(engine);
+    }
     return;
   }
   const float target = mode_ == AutoplayMode::Good ? std::fmin(0.12f, width * 0.25f) : 0.0f;
+  const float tolerance = mode_ == AutoplayMode::Good ? 0.03f : 0.02f;
+  const int lookahead = CoarseLookahead(engine, tolerance);
+  if (lookahead > 0) {
+    // Steps so long that a pass of the platform can skip the window: tap at the best moment of a
+    // whole back-and-forth instead of waiting for one that may never come.
+    if (BestDelay(engine, lookahead, [&](float offset) { return std::fabs(std::fabs(offset) - target); }) == 0)
+      Tap(engine);
+    return;
+  }
   const float now = std::fabs(std::fabs(PredictedOffset(engine, 0)) - target);
   const float next = std::fabs(std::fabs(PredictedOffset(engine, 1)) - target);
-  const float tolerance = mode_ == AutoplayMode::Good ? 0.03f : 0.02f;
   if (now <= next && now < tolerance) Tap(engine);
+}
+
+int Autoplayer::CoarseLookahead(eng::Engine& engine, float tolerance) const {
+  const game::Platform& platform = *Globals::player->nextPlatform;
+  const eng::Time& time = engine.time();
+  const float step = time.deltaTime() > 0.0f ? time.deltaTime() : time.unscaledDeltaTime() * time.timeScale();
+  const float travelPerFrame = platform.speed * step;
+  // Below twice the tolerance every pass puts some tap within it.
+  if (!(travelPerFrame > 2.0f * tolerance) || !Globals::cc) return 0;
+  const float period = 4.0f * (Globals::cc->worldWidth * 0.5f + 0.5f);  // there and back, in world units
+  return std::min(kMaxLookahead, static_cast<int>(std::ceil(period / travelPerFrame)) + 1);
+}
+
+template <class Score>
+int Autoplayer::BestDelay(eng::Engine& engine, int frames, Score score) const {
+  int best = 0;
+  float bestScore = score(PredictedOffset(engine, 0));
+  for (int delay = 1; delay <= frames; ++delay) {
+    const float s = score(PredictedOffset(engine, delay));
+    if (s < bestScore) {
+      bestScore = s;
+      best = delay;
+    }
+  }
+  return best;
 }
 
 }  // namespace app

@@ -23,6 +23,13 @@ class Autoplayer {
  private:
   // Block x minus the platform's x at the landing of a jump tapped `delay` frames from now.
   float PredictedOffset(eng::Engine& engine, int delay) const;
+  // Frames of one back-and-forth of the next platform when a frame step moves it more than twice
+  // `tolerance` (so a pass may skip every good moment); 0 for finer steps.
+  int CoarseLookahead(eng::Engine& engine, float tolerance) const;
+  // The delay in [0, frames] whose predicted landing offset has the lowest score (earliest on ties).
+  template <class Score>
+  int BestDelay(eng::Engine& engine, int frames, Score score) const;
+  static constexpr int kMaxLookahead = 400;
   void PressAt(eng::Engine& engine, const eng::Vec2& position);
   void Tap(eng::Engine& engine);
 

@@ -38,7 +38,7 @@ std::string TryHelpText() { return "Try 'hoplark --help' for more information.\n
 std::string UsageText() {
   return "usage: hoplark [options]\n"
          "  --headless            no window, GPU or sound device; virtual clock\n"
-         "  --dt S                frame step of the virtual clock (default 1/60)\n"
+         "  --dt S                frame step of the virtual clock, 0.001 to 1/3 (default 1/60)\n"
          "  --seed N              seed of the game's random source (default 1)\n"
          "  --frames N            stop after N frames (headless default: 600 unless --rounds or a quit)\n"
          "  --prefs PATH          preferences store file (default: per-user data folder)\n"
@@ -86,10 +86,22 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.quiet = true;
     } else if (a == "--dt") {
       if (!value(v)) return std::nullopt;
-      if (!ParseFloat(v, o.dt) || o.dt <= 0.0f || o.dt > 1.0f) {
-        error = "--dt takes seconds above 0 and at most 1, not '" + v + "'";
+      // The clock stretches no frame beyond a third of a second, and much below a millisecond the
+      // single-precision game time would stand still in long runs.
+      double dt = 0.0;
+      if (!ParseNumber(v, dt) || !std::isfinite(dt)) {
+        error = "--dt takes a frame step in seconds, from 0.001 to 1/3, not '" + v + "'";
         return std::nullopt;
       }
+      if (dt < kMinFrameStep) {
+        error = "--dt " + v + " is too small to be a frame step: use 0.001 seconds or more";
+        return std::nullopt;
+      }
+      if (dt > kMaxFrameStep) {
+        error = "--dt " + v + " is longer than a frame may last: use at most 1/3 of a second (0.3333)";
+        return std::nullopt;
+      }
+      o.dt = static_cast<float>(dt);
     } else if (a == "--seed") {
       if (!value(v)) return std::nullopt;
       if (!ParseNumber(v, o.seed)) {

@@ -8,6 +8,10 @@ namespace app {
 
 enum class AutoplayMode { None, Perfect, Good, Random };
 
+// The range of --dt in seconds: the engine's clock clamps longer frames to a third of a second.
+inline constexpr double kMinFrameStep = 0.001;
+inline constexpr double kMaxFrameStep = static_cast<double>(1.0f / 3.0f);
+
 // The command line of the game, checked before the first frame.
 struct Options {
   bool headless = false;
@@ -15,7 +19,7 @@ struct Options {
   bool version = false;
   bool demoScene = false;
   bool quiet = false;  // keep the engine log off stderr
-  float dt = 1.0f / 60.0f;
+  float dt = 1.0f / 60.0f;  // from kMinFrameStep to kMaxFrameStep
   uint64_t seed = 1;
   std::optional<int64_t> frames;
   std::string prefsPath;  // empty: the per-user data folder

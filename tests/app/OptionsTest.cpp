@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app/Options.h"
 
 namespace {
@@ -51,6 +53,15 @@ TEST(Options, HelpAndVersionHaveShortAndLongForms) {
   EXPECT_FALSE(Parse({"-v"})) << "only the capital V is the version";
 }
 
+TEST(Options, FrameStepsFromAMillisecondToAThirdOfASecond) {
+  for (const char* dt : {"0.001", "0.3333", "0.33333334", "0.25"}) {
+    std::string error;
+    const auto o = Parse({"--dt", dt}, &error);
+    ASSERT_TRUE(o) << dt << ": " << error;
+    EXPECT_FLOAT_EQ(o->dt, std::stof(dt));
+  }
+}
+
 TEST(Options, RejectsBadValuesWithAReason) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"--bogus"}, "unknown option '--bogus'"},
@@ -58,6 +69,11 @@ TEST(Options, RejectsBadValuesWithAReason) {
       {{"--dt", "0"}, "--dt"},
       {{"--dt", "nan"}, "--dt"},
       {{"--dt", "1e9"}, "--dt"},
+      // Steps the autoplayers could not play at, or the clock would not keep.
+      {{"--dt", "1e-50"}, "--dt 1e-50 is too small to be a frame step"},
+      {{"--dt", "0.0009"}, "--dt 0.0009 is too small to be a frame step"},
+      {{"--dt", "0.34"}, "--dt 0.34 is longer than a frame may last"},
+      {{"--dt", "1"}, "--dt 1 is longer than a frame may last"},
       {{"--seed", "-1"}, "--seed"},
       {{"--frames", "ten"}, "--frames"},
       {{"--frames", "-5"}, "--frames"},

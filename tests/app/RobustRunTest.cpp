@@ -75,4 +75,29 @@ TEST_F(RobustRun, DumpAndTraceAreWrittenWhateverBytesTheTextsHold) {
   EXPECT_EQ(first.value("frame", -1), 0);
 }
 
+TEST_F(RobustRun, AutoplayersPlayWholeRoundsAtEveryFrameStep) {
+  // 0.25 s steps once made the perfect player wait for a moment that never came.
+  for (const char* dt : {"0.001", "0.0625", "0.125", "0.25", "0.3", "0.3333"}) {
+    for (const char* mode : {"perfect", "good", "random"}) {
+      const std::string what = std::string(dt) + " " + mode;
+      const RunResult r = Exec(std::string("--headless --quiet --dt ") + dt + " --autoplay " + mode +
+                                   " --rounds 2 --prefs " + Path(std::string(dt) + mode + ".sqlite"),
+                               "timeout 60");
+      EXPECT_EQ(r.status, 0) << what << "\n" << r.err;
+      EXPECT_NE(r.out.find("round 2: score "), std::string::npos) << what;
+      if (std::string(mode) != "random") {
+        EXPECT_EQ(r.out.find(": score 0,"), std::string::npos) << what << " landed nothing:\n" << r.out;
+      }
+    }
+  }
+  EXPECT_EQ(Exec("--headless --dt 1e-50").status, 2);
+}
+
+TEST_F(RobustRun, AQuitNoRunWouldReachIsRefused) {
+  Write("late.txt", "5 tap\n10000000000 quit\n");
+  const RunResult r = Exec("--headless --quiet --script " + Path("late.txt"), "timeout 20");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("script:2: frame 10000000000 lies beyond the last frame"), std::string::npos) << r.err;
+}
+
 }  // namespace

@@ -37,6 +37,13 @@ TEST(Script, ParsesEveryEventAndSortsByFrame) {
   EXPECT_EQ(e[7].action, app::ScriptAction::Quit);
 }
 
+TEST(Script, TheLastUsableFrameIsAccepted) {
+  std::string error;
+  const auto events = app::ParseScript("9999999 quit\n", error);
+  ASSERT_TRUE(events) << error;
+  EXPECT_EQ(events->front().frame, app::kLastScriptFrame);
+}
+
 TEST(Script, ReportsTheFirstBadLineWithItsNumber) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"tap\n", "script:1: 'tap' is not a frame number"},
@@ -53,6 +60,8 @@ TEST(Script, ReportsTheFirstBadLineWithItsNumber) {
       {"5 click a b\n", "script:1: click takes one scene path"},
       {"1 tap\n2 quit now\n", "script:2: quit takes no arguments"},
       {"99999999999999999999999 tap\n", "script:1:"},
+      // A quit no run would ever reach would keep a headless run going for good.
+      {"5 tap\n10000000 quit\n", "script:2: frame 10000000 lies beyond the last frame a script may use (9999999)"},
   };
   for (const auto& [text, expected] : cases) {
     std::string error;
