@@ -15,6 +15,7 @@
 #include "game/services/ShareNotice.h"
 #include "game/services/Sharing.h"
 #include "game/ui/GameMenu.h"
+#include "game/ui/Lang.h"
 
 namespace content {
 
@@ -23,10 +24,23 @@ namespace {
 using eng::Ref;
 using eng::Vec2;
 
-const eng::Color kScreenShade{0.0f, 0.0f, 0.0f, 0.9f};
+// Opaque like the theme shop: a screen of its own, nothing of the round shows through.
+const eng::Color kScreenBackground{0.07f, 0.07f, 0.1f, 1.0f};
 const eng::Color kRowFace{1.0f, 1.0f, 1.0f, 0.08f};
 const eng::Color kOwnMark{1.0f, 0.85f, 0.3f, 1.0f};
 const eng::Color kNoticeFace{0.0f, 0.0f, 0.0f, 0.6f};
+
+// A label in the device's language, chosen again by its Lang component when it is created.
+eng::Text* LocalText(SceneContext& c, eng::GameObject& object, const std::string& key, const std::string& fallback,
+                     float fontSize) {
+  eng::Text* text = ui::AddText(object, c.Text(key, fallback), fontSize);
+  auto* lang = object.AddComponent<game::Lang>();
+  const auto it = c.content.texts.find(key);
+  const bool known = it != c.content.texts.end();
+  lang->eng = known && !it->second.eng.empty() ? it->second.eng : fallback;
+  lang->rus = known && !it->second.rus.empty() ? it->second.rus : lang->eng;
+  return text;
+}
 
 eng::GameObject* IconButton(SceneContext& c, const char* name, eng::GameObject* parent, const Vec2& anchor,
                             const Vec2& position, const char* sprite, std::function<void()> onClick) {
@@ -59,7 +73,7 @@ void BuildRow(SceneContext& c, eng::GameObject& screen, int index, game::Leaderb
 game::LeaderboardScreen& BuildLeaderboardScreen(SceneContext& c, eng::GameObject& canvas, game::GameMenu& menu) {
   eng::Scene& s = c.scene;
   eng::GameObject* screen = ui::FullRect(s, "scr_leaderboard", &canvas);
-  ui::AddImage(*screen, nullptr, kScreenShade);  // modal: presses never reach the menu beneath
+  ui::AddImage(*screen, nullptr, kScreenBackground);  // modal: presses never reach the menu beneath
   auto* board = screen->AddComponent<game::LeaderboardScreen>();
   board->scr_main = menu.scr_main;
   board->loadingText = c.Text("leaderboardLoading", "Loading...");
@@ -67,7 +81,7 @@ game::LeaderboardScreen& BuildLeaderboardScreen(SceneContext& c, eng::GameObject
   board->ownColor = kOwnMark;
 
   eng::GameObject* title = ui::Rect(s, "Title", screen, ui::kTop, {0.0f, -160.0f}, {900.0f, 110.0f});
-  ui::AddText(*title, c.Text("leaderboard", "LEADERBOARD"), 84.0f);
+  LocalText(c, *title, "leaderboard", "LEADERBOARD", 84.0f);
   eng::GameObject* status = ui::Rect(s, "Status", screen, ui::kTop, {0.0f, -300.0f}, {900.0f, 80.0f});
   board->status = ui::AddText(*status, "", 52.0f);
   for (int i = 0; i < eng::DesktopGamesService::kMaxLoaded; ++i) BuildRow(c, *screen, i, *board);
@@ -95,7 +109,7 @@ void BuildShareControl(SceneContext& c, eng::GameObject& screen, game::Sharing& 
   eng::GameObject* label = ui::Rect(s, "shareNotice", button, ui::kCentre, {-260.0f, 150.0f}, {760.0f, 90.0f});
   ui::AddImage(*label, c.assets.Texture("sprite_round.png"), kNoticeFace)->raycastTarget = false;
   eng::GameObject* text = ui::Rect(s, "Text", label, ui::kCentre, {0.0f, 0.0f}, {740.0f, 80.0f});
-  ui::AddText(*text, c.Text("shareCopied", "Score copied to the clipboard"), 44.0f);
+  LocalText(c, *text, "shareCopied", "Score copied to the clipboard", 44.0f);
   label->SetActive(false);
   notice->label = label;
 }
