@@ -5,9 +5,21 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Utf8.h"
 #include "game/services/GPGSIds.h"
 
 namespace game {
+
+namespace {
+
+// Names come from other players and the system: long ones are cut so the score stays readable.
+std::string ShortName(const std::string& name, size_t maxChars) {
+  size_t i = 0;
+  for (size_t chars = 0; i < name.size() && chars < maxChars; ++chars) eng::NextCodepoint(name, i);
+  return i >= name.size() ? name : name.substr(0, i) + "\u2026";
+}
+
+}  // namespace
 
 void LeaderboardScreen::Open() {
   if (scr_main) scr_main->SetActive(false);
@@ -38,7 +50,7 @@ void LeaderboardScreen::Fill(const std::vector<eng::LeaderboardScore>& scores) {
     const eng::Color color = s.isLocalPlayer ? ownColor : rowColor;
     for (eng::Text* text : {row.name.Get(), row.score.Get(), row.date.Get()})
       if (text) text->color = color;
-    if (row.name) row.name->setText(std::to_string(i + 1) + ". " + s.playerId);
+    if (row.name) row.name->setText(std::to_string(i + 1) + ". " + ShortName(s.playerId, kNameChars));
     if (row.score) row.score->setText(s.formattedValue);
     // The day is enough on screen; the log keeps the time as well.
     if (row.date) row.date->setText(eng::FormatDateTime(s.date).substr(0, 10));

@@ -37,6 +37,9 @@ class LeaderboardScreen : public eng::Behaviour<LeaderboardScreen> {
   eng::Color rowColor{1.0f};
   eng::Color ownColor{1.0f, 0.85f, 0.3f, 1.0f};
 
+  // Characters of a player's name shown; longer names end in an ellipsis.
+  static constexpr size_t kNameChars = 18;
+
   // Shows the screen over the hidden main menu and asks for the scores.
   void Open();
   // Back to the main menu (the back control; Escape goes through the menu).

@@ -85,6 +85,7 @@ TEST(Leaderboard, NoServiceBehaviourChangesTheGameOrLosesTheLocalBest) {
   // The same seed with a perfect service gives the reference run.
   auto reference = [] {
     gametest::Round round(gametest::WithClient(gametest::Options(), std::make_shared<FakeGamesClient>()));
+    round.session().Frames(1);
     PlayRound(round, 3);
     return std::make_tuple(Globals::scoreBest, Globals::scoreTotal, round.engine().frame(), Globals::hash);
   }();
@@ -95,6 +96,10 @@ TEST(Leaderboard, NoServiceBehaviourChangesTheGameOrLosesTheLocalBest) {
     client->signInOk = c.signInOk;
     client->reportOk = c.reportOk;
     gametest::Round round(gametest::WithClient(gametest::Options(), client));
+    // Sign-in has answered before the round: threads race, and a report answer that overtakes the
+    // sign-in answer would (rightly) leave the sign-in text on the label.
+    round.session().Frames(1);
+    client->JoinThreads();
     PlayRound(round, 3);
     EXPECT_EQ(std::make_tuple(Globals::scoreBest, Globals::scoreTotal, round.engine().frame(), Globals::hash), reference);
     EXPECT_EQ(round.engine().prefs()->GetInt("BestScore"), 6);
