@@ -34,6 +34,8 @@ void DesktopIntentBridge::Record(std::vector<std::string> call, const std::vecto
       call.push_back("object:" + std::to_string(std::get<AndroidObject>(arg).id));
   }
   calls_.push_back(std::move(call));
+  // A player may share all evening: keep the recent calls only, like the engine log.
+  if (calls_.size() > kMaxKept) calls_.erase(calls_.begin(), calls_.begin() + kMaxKept / 2);
 }
 
 DesktopIntentBridge::Intent* DesktopIntentBridge::Find(AndroidObject object) {
@@ -71,8 +73,12 @@ std::optional<AndroidObject> DesktopIntentBridge::CallMethod(AndroidObject targe
       return std::nullopt;
     const auto text = offered->extras.find(kIntentFields.at("EXTRA_TEXT"));
     if (text == offered->extras.end()) return std::nullopt;
-    shared_.push_back(text->second);
-    if (deliverText_) deliverText_(text->second);
+    const std::string sharedText = text->second;
+    shared_.push_back(sharedText);
+    if (shared_.size() > kMaxKept) shared_.erase(shared_.begin(), shared_.begin() + kMaxKept / 2);
+    // Nothing survives a started share on Android either: the objects of this one are done.
+    intents_.clear();
+    if (deliverText_) deliverText_(sharedText);
     return AndroidObject{};
   }
   Intent* intent = Find(target);

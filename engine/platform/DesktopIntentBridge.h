@@ -31,6 +31,8 @@ class DesktopIntentBridge : public AndroidBridge {
   const std::vector<std::string>& shared() const { return shared_; }
 
   static constexpr const char* kIntentClass = "android.content.Intent";
+  // Most calls (and shared texts) kept; past it the oldest half goes.
+  static constexpr size_t kMaxKept = 2000;
 
  private:
   struct Intent {

@@ -75,3 +75,23 @@ TEST(DesktopIntentBridge, UnknownClassesFieldsAndMethodsFailAsWithoutAndroid) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DesktopIntentBridge, ALongEveningOfSharesKeepsTheRecordBounded) {
+  int delivered = 0;
+  DesktopIntentBridge bridge([&](const std::string&) { ++delivered; });
+  for (int i = 0; i < 1000; ++i) {
+    const auto intent = bridge.NewObject("android.content.Intent");
+    bridge.CallMethod(*intent, "setAction", {std::string("android.intent.action.SEND")});
+    bridge.CallMethod(*intent, "setType", {std::string("text/plain")});
+    bridge.CallMethod(*intent, "putExtra", {std::string("android.intent.extra.TEXT"), std::to_string(i)});
+    bridge.CallMethod(*bridge.CurrentActivity(), "startActivity", {*intent});
+  }
+  EXPECT_EQ(delivered, 1000);
+  EXPECT_LE(bridge.calls().size(), DesktopIntentBridge::kMaxKept);
+  EXPECT_EQ(bridge.shared().back(), "999");
+  EXPECT_EQ(bridge.calls().back(), (std::vector<std::string>{"call", "startActivity", "object:1001"}));
+}
+
+}  // namespace
