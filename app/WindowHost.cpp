@@ -81,7 +81,11 @@ float WindowHost::PumpEvents(eng::Engine& engine) {
     s.lastPumpAt = now;
     s.lastPumpCpu = cpu;
   }
+#ifdef __EMSCRIPTEN__
+  s.limiter.setTargetFps(0);  // the browser's animation frames pace the loop; waiting here would spin
+#else
   s.limiter.setTargetFps(s.maxFps.value_or(engine.time().targetFrameRate()));
+#endif
   const float dt = s.limiter.WaitForNextFrame();
   s.workStartedAt = std::chrono::steady_clock::now();
   s.window->PumpEvents(engine);

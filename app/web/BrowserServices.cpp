@@ -1,0 +1,51 @@
+#include "app/web/BrowserServices.h"
+
+#include <emscripten.h>
+
+#include <string>
+
+#include "engine/platform/Device.h"
+
+namespace app::web {
+namespace {
+
+// "noopener": the game's page stays out of reach of whatever the link opens.
+EM_JS(int, OpenInNewTab, (const char* uri), {
+  const opened = window.open(UTF8ToString(uri), "_blank", "noopener");
+  return opened === null ? 0 : 1;
+});
+
+EM_JS(void, CopyToClipboard, (const char* text), {
+  const value = UTF8ToString(text);
+  if (navigator.clipboard && navigator.clipboard.writeText)
+    navigator.clipboard.writeText(value).catch((e) => console.warn("Clipboard: " + e));
+});
+
+EM_JS(void, ShareOrCopy, (const char* text), {
+  const value = UTF8ToString(text);
+  const copy = () => {
+    if (navigator.clipboard && navigator.clipboard.writeText)
+      navigator.clipboard.writeText(value).catch((e) => console.warn("Clipboard: " + e));
+  };
+  if (navigator.share) navigator.share({ text: value }).catch((e) => { if (e.name !== "AbortError") copy(); });
+  else copy();
+});
+
+EM_JS(void, KeepScreenAwake, (), {
+  if (navigator.wakeLock && navigator.wakeLock.request)
+    navigator.wakeLock.request("screen").catch(() => {});
+});
+
+}  // namespace
+
+void InstallBrowserServices(eng::Device& device) {
+  device.openUriHook = [](const std::string& uri) { return OpenInNewTab(uri.c_str()) != 0; };
+  device.setClipboardHook = [](const std::string& text) { CopyToClipboard(text.c_str()); };
+  device.getClipboardHook = nullptr;  // the browser reads its clipboard only asynchronously
+  KeepScreenAwake();
+  device.screenSleepAllowed = false;
+}
+
+void ShareText(const char* text) { ShareOrCopy(text); }
+
+}  // namespace app::web

@@ -1,0 +1,148 @@
+// The browser host: the same game session as the desktop window, driven by the browser's
+// animation frames instead of a loop of our own. The page turns its address's query into
+// command-line options (only the ones a player or a test may choose) and mounts the browser's
+// storage before this runs.
+#include <emscripten.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Autoplayer.h"
+#include "app/GameSession.h"
+#include "app/Options.h"
+#include "app/RoundWatcher.h"
+#include "app/ScriptPlayer.h"
+#include "app/StateDump.h"
+#include "app/WindowHost.h"
+#include "app/web/BrowserServices.h"
+#include "app/web/BrowserStorage.h"
+
+namespace app::web {
+namespace {
+
+struct WebGame {
+  Options options;
+  std::unique_ptr<WindowHost> window;
+  std::unique_ptr<GameSession> session;
+  std::unique_ptr<Autoplayer> autoplayer;
+  RoundWatcher rounds;
+  // --dt given: a fixed step per animation frame instead of the real time (soaks, benchmarks).
+  bool fixedStep = false;
+  std::string lastDump;  // kept alive for the page between calls
+  std::string lastRound;
+};
+
+WebGame* g_game = nullptr;
+
+void Frame() {
+  WebGame& game = *g_game;
+  eng::Engine& engine = game.session->engine();
+  engine.input().BeginFrame();
+  float dt = game.window->PumpEvents(engine);
+  if (game.fixedStep) dt = game.options.dt;
+  if (game.autoplayer) game.autoplayer->Apply(engine);
+  engine.Frame(dt);
+  RoundResult result;
+  if (game.rounds.Update(result)) {
+    game.lastRound = result.Line();
+    if (game.autoplayer) std::cout << game.lastRound << std::endl;
+  }
+  BrowserStorage::FlushIfWritten();
+  // The drawing buffer still holds this frame: the page may look at it now.
+  EM_ASM({ if (Module.afterFrame) Module.afterFrame(); });
+  if (engine.quitRequested()) {
+    // A page cannot close itself: stop drawing and let the page say goodbye.
+    emscripten_cancel_main_loop();
+    EM_ASM({ if (Module.onGameQuit) Module.onGameQuit(); });
+  }
+}
+
+int Start(const std::vector<std::string>& args) {
+  std::string error;
+  std::optional<Options> parsed = ParseOptions(args, error);
+  if (!parsed) {
+    // A bad address must not keep the game from starting: say why and play with the defaults.
+    std::cerr << "hoplark: " << error << "; starting with the default options\n";
+    parsed = Options{};
+  }
+  static WebGame game;
+  g_game = &game;
+  game.options = *parsed;
+  game.fixedStep = std::find(args.begin(), args.end(), "--dt") != args.end();
+  const Options& o = game.options;
+
+  game.window = WindowHost::Open(o.width.value_or(540), o.height.value_or(960));
+  if (!game.window) {
+    std::cerr << "hoplark: this browser gave no WebGL2 context\n";
+    EM_ASM({ if (Module.onGameFailed) Module.onGameFailed("no WebGL2"); });
+    return 1;
+  }
+  BrowserStorage::Install();
+  SessionOptions so;
+  so.seed = o.seed;
+  so.prefsPath = BrowserStorage::StorePath();
+  so.sound = true;
+  so.echoLog = !o.quiet;
+  so.configure = [&](eng::Engine& engine) {
+    game.window->ApplyDeviceFacts(engine);
+    InstallBrowserServices(engine.device());
+    if (o.dpi) engine.device().dpi = *o.dpi;
+    if (!o.language.empty()) engine.device().language = o.language;
+  };
+  game.session = std::make_unique<GameSession>(so);
+  game.window->Attach(game.session->engine());
+  if (o.autoplay != AutoplayMode::None) game.autoplayer = std::make_unique<Autoplayer>(o.autoplay, o.roundLength, o.seed);
+  BrowserStorage::FlushIfWritten();  // a first launch wrote its defaults
+  // 0: the browser's own frame rate (animation frames); do not simulate an endless loop here.
+  emscripten_set_main_loop(Frame, 0, false);
+  return 0;
+}
+
+}  // namespace
+}  // namespace app::web
+
+// Calls the page makes; each returns text owned by the game until the next call.
+extern "C" {
+
+// The same state dump as the headless runner's --dump, as JSON text.
+EMSCRIPTEN_KEEPALIVE const char* hoplark_dump() {
+  if (!app::web::g_game || !app::web::g_game->session) return "null";
+  app::web::g_game->lastDump = app::DumpState(app::web::g_game->session->engine()).dump();
+  return app::web::g_game->lastDump.c_str();
+}
+
+// Centre of the active user-interface object at `path` in the canvas's CSS pixels ("x y"), or an
+// empty text when there is none: where a test taps to press a control.
+EMSCRIPTEN_KEEPALIVE const char* hoplark_ui_centre(const char* path) {
+  static std::string out;
+  out.clear();
+  if (!app::web::g_game || !app::web::g_game->session || !path) return "";
+  eng::Engine& engine = app::web::g_game->session->engine();
+  eng::Vec2 centre;
+  if (!app::UiObjectCentre(engine, path, centre)) return "";
+  // Engine screen pixels have their origin at the bottom left; CSS pixels at the top left.
+  const double ratio = emscripten_get_device_pixel_ratio();
+  const double x = centre.x / ratio;
+  const double y = (engine.device().screenHeight - centre.y) / ratio;
+  out = std::to_string(x) + " " + std::to_string(y);
+  return out.c_str();
+}
+
+// Rounds ended since the page loaded, and the last one's result line.
+EMSCRIPTEN_KEEPALIVE int hoplark_rounds_ended() { return app::web::g_game ? app::web::g_game->rounds.roundsEnded() : 0; }
+EMSCRIPTEN_KEEPALIVE const char* hoplark_last_round() {
+  return app::web::g_game ? app::web::g_game->lastRound.c_str() : "";
+}
+EMSCRIPTEN_KEEPALIVE int hoplark_storage_flushes() { return app::web::BrowserStorage::flushesStarted(); }
+
+// The wasm memory's size, and the bytes of it the allocator has handed out.
+EMSCRIPTEN_KEEPALIVE double hoplark_memory_bytes() { return static_cast<double>(__builtin_wasm_memory_size(0)) * 65536.0; }
+EMSCRIPTEN_KEEPALIVE double hoplark_heap_in_use() { return static_cast<double>(mallinfo().uordblks); }
+
+}  // extern "C"
+
+int main(int argc, char** argv) { return app::web::Start(std::vector<std::string>(argv + 1, argv + argc)); }

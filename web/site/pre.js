@@ -1,0 +1,42 @@
+// Runs inside game.js before the game starts: the page's address becomes command-line options,
+// the content and the browser's storage are put where the game looks for them, and the first
+// tap or key lets sound start (browsers keep audio suspended until then).
+(function () {
+  // Only these may come from the address; each value is one argument, checked by the game.
+  const allowed = { autoplay: "--autoplay", seed: "--seed", "round-length": "--round-length", lang: "--lang", dpi: "--dpi",
+                    dt: "--dt" };
+  const args = [];
+  const query = new URLSearchParams(typeof location !== "undefined" ? location.search : "");
+  // (Plain loops: Emscripten's minifier of this era mangles destructuring.)
+  for (const name of Object.keys(allowed)) {
+    if (query.has(name)) args.push(allowed[name], query.get(name));
+  }
+  if (query.has("quiet")) args.push("--quiet");
+  Module.arguments = args;
+
+  // Every audio context the game makes is resumed by the first gesture.
+  const contexts = [];
+  const Base = window.AudioContext || window.webkitAudioContext;
+  if (Base) {
+    const Tracked = function (options) { const c = new Base(options); contexts.push(c); return c; };
+    Tracked.prototype = Base.prototype;
+    window.AudioContext = Tracked;
+    if (window.webkitAudioContext) window.webkitAudioContext = Tracked;
+  }
+  const resume = () => { for (const c of contexts) if (c.state === "suspended") c.resume().catch(() => {}); };
+  for (const type of ["pointerdown", "touchend", "keydown"]) window.addEventListener(type, resume, true);
+
+  Module.preRun = Module.preRun || [];
+  Module.preRun.push(function () {
+    ENV.HOPLARK_DATA_DIR = "/data";
+    ENV.HOPLARK_ASSET_DIR = "/assets";
+    FS.mkdir("/persist");
+    FS.mount(IDBFS, {}, "/persist");
+    addRunDependency("hoplark-storage");
+    FS.syncfs(true, function (error) {
+      // Unreadable browser storage: the game still starts, and the store says what it found.
+      if (error) console.warn("Preferences: the browser's storage could not be read: " + error);
+      removeRunDependency("hoplark-storage");
+    });
+  });
+})();
