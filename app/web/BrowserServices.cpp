@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "engine/platform/DesktopGamesService.h"
+#include "engine/platform/DesktopIntentBridge.h"
 #include "engine/platform/Device.h"
 
 namespace app::web {
@@ -38,10 +40,15 @@ EM_JS(void, KeepScreenAwake, (), {
 
 }  // namespace
 
-void InstallBrowserServices(eng::Device& device) {
+void InstallBrowserServices(eng::Device& device, const std::string& scoresPath, eng::Log& log) {
   device.openUriHook = [](const std::string& uri) { return OpenInNewTab(uri.c_str()) != 0; };
   device.setClipboardHook = [](const std::string& text) { CopyToClipboard(text.c_str()); };
   device.getClipboardHook = nullptr;  // the browser reads its clipboard only asynchronously
+  // A share goes to the browser's share sheet (or the clipboard); the bridge still records it.
+  device.SetAndroidBridge(std::make_unique<eng::DesktopIntentBridge>([](const std::string& text) { ShareText(text.c_str()); }));
+  // The local games service, its table in the browser's storage beside the preferences. A
+  // browser knows no user name.
+  device.gamesService().SetClient(std::make_shared<eng::DesktopGamesService>(scoresPath, "Player", log));
   KeepScreenAwake();
   device.screenSleepAllowed = false;
 }

@@ -20,6 +20,7 @@
 #include "app/WindowHost.h"
 #include "app/web/BrowserServices.h"
 #include "app/web/BrowserStorage.h"
+#include "engine/platform/DesktopGamesService.h"
 
 namespace app::web {
 namespace {
@@ -30,7 +31,8 @@ struct WebGame {
   std::unique_ptr<GameSession> session;
   std::unique_ptr<Autoplayer> autoplayer;
   RoundWatcher rounds;
-  // --dt given: a fixed step per animation frame instead of the real time (soaks, benchmarks).
+  // A fixed step per animation frame instead of the real time: with --dt (soaks, benchmarks) and
+  // for the autoplayer, which plans its taps on the engine's own clock and misses on a jittery one.
   bool fixedStep = false;
   std::string lastDump;  // kept alive for the page between calls
   std::string lastRound;
@@ -72,7 +74,7 @@ int Start(const std::vector<std::string>& args) {
   static WebGame game;
   g_game = &game;
   game.options = *parsed;
-  game.fixedStep = std::find(args.begin(), args.end(), "--dt") != args.end();
+  game.fixedStep = std::find(args.begin(), args.end(), "--dt") != args.end() || game.options.autoplay != AutoplayMode::None;
   const Options& o = game.options;
 
   game.window = WindowHost::Open(o.width.value_or(540), o.height.value_or(960));
@@ -89,7 +91,7 @@ int Start(const std::vector<std::string>& args) {
   so.echoLog = !o.quiet;
   so.configure = [&](eng::Engine& engine) {
     game.window->ApplyDeviceFacts(engine);
-    InstallBrowserServices(engine.device());
+    InstallBrowserServices(engine.device(), eng::DesktopGamesService::PathBeside(so.prefsPath), engine.log());
     if (o.dpi) engine.device().dpi = *o.dpi;
     if (!o.language.empty()) engine.device().language = o.language;
   };

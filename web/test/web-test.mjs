@@ -112,6 +112,13 @@ async function reachMenu(page) {
   await waitFor(page, "the main menu", () => { const d = hoplark.dump(); return d.globals.gameState === 0 && d.screens.scr_main; }, 20000);
 }
 
+// Presses play (by mouse or touch) and waits for the round to start.
+async function startRound(page, how) {
+  await reachMenu(page);
+  await press(page, "Canvas/scr_main/btn_play", how);
+  await waitFor(page, "state game", () => hoplark.dump().globals.gameState === 1, 10000);
+}
+
 // Points of the n-th perfect landing in a row: 2 for the first five, 3 up to the tenth, 4 after.
 const streakPoints = (n) => (n < 6 ? 2 : n < 11 ? 3 : 4);
 const perfectRound = (landings) => { let s = 0; for (let n = 1; n <= landings; ++n) s += streakPoints(n); return s; };
@@ -128,25 +135,19 @@ const checks = [
     const d = await dump(page);
     if (d.globals.gameState !== 0) throw new Error(`starts in state ${d.globals.gameState}, not the menu`);
   }],
-  ["a tap starts a round; a touch and Space jump", async (page, base) => {
-    await reachMenu(page);
-    await press(page, "Canvas/scr_main/btn_play", "mouse");
-    await waitFor(page, "state game", () => hoplark.dump().globals.gameState === 1, 10000);
-    // Let the first platform come in, then jump by touch and by key: each starts a jump.
+  ["a tap starts a round; a touch and Space jump", async (page) => {
+    await startRound(page, "mouse");
+    // Each way of jumping, in a round of its own if the one before ended it.
     for (const how of ["touch", "space"]) {
-      await waitFor(page, "a moving platform", () => {
+      if ((await dump(page)).globals.gameState !== 1) await startRound(page, "touch");
+      await waitFor(page, "a platform to jump on", () => {
         const d = hoplark.dump();
-        return d.globals.gameState !== 1 || (d.platforms.next && d.platforms.next.isMoving && d.globals.clickable);
+        return d.platforms.next && d.platforms.next.isMoving && d.globals.clickable && !d.player.jumping;
       }, 10000);
-      if ((await dump(page)).globals.gameState !== 1) break;
-      const before = await dump(page);
-      const was = { rot: before.player.rotationZ, y: before.player.position[1] };
       if (how === "touch") await page.touchscreen.tap(270, 480);
       else await page.keyboard.press("Space");
-      await waitFor(page, `a jump after the ${how}`, (y) => {
-        const d = hoplark.dump();
-        return d.globals.gameState !== 1 || d.player.rotationZ !== y.rot || d.player.position[1] !== y.y;
-      }, 5000, was).catch(() => { throw new Error(`no jump after the ${how}`); });
+      await waitFor(page, `a jump after the ${how}`, () => hoplark.dump().player.jumping, 3000)
+        .catch(() => { throw new Error(`no jump after the ${how}`); });
     }
   }],
   ["a miss returns to the menu", async (page) => {
