@@ -69,6 +69,7 @@ DrawQuad FrameQuadList::OverlayQuadOf(const OverlayQuad& quad, float screenWidth
 void FrameQuadList::Collect(Engine& engine, const Camera* camera) {
   quads_.clear();
   worldQuads_ = 0;
+  hiddenQuads_ = 0;
   if (camera) CollectWorld(engine, *camera);
   worldQuads_ = static_cast<int>(quads_.size());
   CollectOverlay(engine);
@@ -97,6 +98,7 @@ void FrameQuadList::CollectWorld(Engine& engine, const Camera& camera) {
   DrawQuad quad;
   for (const Sorted& s : sorted_)
     if (WorldQuadOf(*s.renderer, viewProjection, quad)) quads_.push_back(quad);
+  hiddenQuads_ = cull_.Apply(quads_, 0, quads_.size());
 }
 
 void FrameQuadList::CollectOverlay(Engine& engine) {

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/render/DrawQuad.h"
+#include "engine/render/HiddenQuadCull.h"
 #include "engine/render/Overlay.h"
 
 namespace eng {
@@ -20,6 +21,8 @@ class FrameQuadList {
   const std::vector<DrawQuad>& quads() const { return quads_; }
   int worldQuadCount() const { return worldQuads_; }
   int overlayQuadCount() const { return static_cast<int>(quads_.size()) - worldQuads_; }
+  // World quads left out because a later opaque quad covers them completely.
+  int hiddenQuadCount() const { return hiddenQuads_; }
 
   // Appends one renderer's quad through `viewProjection`; false when it is culled or invisible.
   static bool WorldQuadOf(const Renderer& renderer, const glm::mat4& viewProjection, DrawQuad& out);
@@ -39,7 +42,9 @@ class FrameQuadList {
   std::vector<DrawQuad> quads_;
   std::vector<Sorted> sorted_;
   std::vector<OverlayQuad> overlay_;
+  HiddenQuadCull cull_;
   int worldQuads_ = 0;
+  int hiddenQuads_ = 0;
 };
 
 }  // namespace eng

@@ -5,10 +5,20 @@
 namespace eng {
 
 namespace gl {
+namespace {
+LiveCounts live;
+}  // namespace
+LiveCounts Live() { return live; }
 void DeleteBuffer(GLuint name) { glDeleteBuffers(1, &name); }
 void DeleteVertexArray(GLuint name) { glDeleteVertexArrays(1, &name); }
-void DeleteTexture(GLuint name) { glDeleteTextures(1, &name); }
-void DeleteFramebuffer(GLuint name) { glDeleteFramebuffers(1, &name); }
+void DeleteTexture(GLuint name) {
+  if (name) --live.textures;
+  glDeleteTextures(1, &name);
+}
+void DeleteFramebuffer(GLuint name) {
+  if (name) --live.framebuffers;
+  glDeleteFramebuffers(1, &name);
+}
 void DeleteProgram(GLuint name) { glDeleteProgram(name); }
 GLuint NewBuffer() {
   GLuint n = 0;
@@ -23,11 +33,13 @@ GLuint NewVertexArray() {
 GLuint NewTexture() {
   GLuint n = 0;
   glGenTextures(1, &n);
+  if (n) ++live.textures;
   return n;
 }
 GLuint NewFramebuffer() {
   GLuint n = 0;
   glGenFramebuffers(1, &n);
+  if (n) ++live.framebuffers;
   return n;
 }
 }  // namespace gl

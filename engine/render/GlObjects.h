@@ -48,6 +48,13 @@ GLuint NewBuffer();
 GLuint NewVertexArray();
 GLuint NewTexture();
 GLuint NewFramebuffer();
+// Textures and framebuffers made through these calls and not yet deleted, over all contexts: what
+// a benchmark watches to see that GPU memory does not grow.
+struct LiveCounts {
+  long textures = 0;
+  long framebuffers = 0;
+};
+LiveCounts Live();
 }  // namespace gl
 
 using GlBuffer = GlName<gl::DeleteBuffer>;

@@ -25,6 +25,8 @@ GlDevice* Prepare(RenderTexture& destination) {
 
 }  // namespace
 
+bool Graphics::HasDevice() { return GlDevice::Current() != nullptr; }
+
 bool Graphics::Blit(const Texture& source, RenderTexture& destination) {
   return Blit(source, destination, Material("Sprite"));
 }

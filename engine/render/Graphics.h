@@ -12,6 +12,8 @@ class Texture;
 // shows the source unchanged wherever it is drawn (see RenderTexture::standIn).
 class Graphics {
  public:
+  // A drawing device is there to draw on (false headless): lets callers skip GPU-only work.
+  static bool HasDevice();
   // Copies `source` over the whole of `destination`, scaled to fit.
   static bool Blit(const Texture& source, RenderTexture& destination);
   // Draws `source` over the whole of `destination` through the material's shader: "World",

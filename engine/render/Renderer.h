@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/render/Material.h"
+#include "engine/render/Sprite.h"
 #include "engine/scene/Component.h"
 
 namespace eng {
@@ -35,6 +36,12 @@ class SpriteRenderer : public Behaviour<SpriteRenderer, Renderer> {
   void setColor(const Color& c) { material_.color = c; }
   const TexturePtr& sprite() const { return material_.mainTexture; }
   void setSprite(TexturePtr sprite) { material_.mainTexture = std::move(sprite); }
+  // Shows a region of a texture: main texture, offset and scale of the material at once.
+  void ShowSprite(const Sprite& sprite) {
+    material_.mainTexture = sprite.texture;
+    material_.mainTextureOffset = sprite.uvOffset;
+    material_.mainTextureScale = sprite.uvScale;
+  }
 };
 
 }  // namespace eng

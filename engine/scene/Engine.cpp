@@ -4,7 +4,8 @@
 
 namespace eng {
 
-Engine::Engine(uint64_t seed) : random_(seed), scene_(std::make_unique<Scene>(*this)) {}
+Engine::Engine(uint64_t seed)
+    : random_(seed), cosmeticRandom_(seed ^ 0x9E3779B97F4A7C15ull), scene_(std::make_unique<Scene>(*this)) {}
 
 Engine::~Engine() {
   // The scene's components may call into backends and the store while they go.

@@ -30,6 +30,9 @@ class Engine {
   Time& time() { return time_; }
   Input& input() { return input_; }
   Random& random() { return random_; }
+  // For looks only (dust and the like): a stream of its own from the same seed, so decoration
+  // never shifts what the game draws from random().
+  Random& cosmeticRandom() { return cosmeticRandom_; }
   Log& log() { return log_; }
   Device& device() { return device_; }
   // The preferences store, or nullptr when the host gave none.
@@ -67,6 +70,7 @@ class Engine {
   Time time_;
   Input input_;
   Random random_;
+  Random cosmeticRandom_;
   Log log_;
   Device device_;
   std::unique_ptr<PreferencesStore> prefs_;

@@ -1,0 +1,82 @@
+// [Render][Cull] Quads wholly covered by a later opaque quad are left out; nothing else is.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/render/HiddenQuadCull.h"
+#include "engine/render/Texture.h"
+
+namespace {
+
+using eng::Color;
+using eng::DrawQuad;
+using eng::Vec2;
+
+// An axis-aligned quad from (x0, y0) to (x1, y1), turned by `degrees` about its centre.
+DrawQuad Quad(float x0, float y0, float x1, float y1, float alpha = 1.0f, float degrees = 0.0f) {
+  DrawQuad q;
+  const Vec2 c{(x0 + x1) * 0.5f, (y0 + y1) * 0.5f};
+  const Vec2 corners[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+  const float r = degrees * 3.14159265f / 180.0f;
+  for (int i = 0; i < 4; ++i) {
+    const Vec2 d = corners[i] - c;
+    q.position[i] = c + Vec2(d.x * std::cos(r) - d.y * std::sin(r), d.x * std::sin(r) + d.y * std::cos(r));
+    q.color[i] = Color(1.0f, 1.0f, 1.0f, alpha);
+  }
+  return q;
+}
+
+TEST(HiddenQuadCull, DropsOnlyQuadsWhollyInsideALaterOpaqueQuad) {
+  auto translucent = eng::Texture::FromPixels(1, 1, {255, 255, 255, 128}, "half");
+  struct Case {
+    std::string name;
+    std::vector<DrawQuad> quads;  // in drawing order
+    std::vector<bool> kept;
+  };
+  DrawQuad texturedOccluder = Quad(-0.5f, -0.5f, 0.5f, 0.5f);
+  texturedOccluder.mainTexture = translucent.get();
+  DrawQuad mirrored = Quad(-0.5f, -0.5f, 0.5f, 0.5f);
+  std::swap(mirrored.position[0], mirrored.position[1]);
+  std::swap(mirrored.position[2], mirrored.position[3]);
+  const std::vector<Case> cases = {
+      {"inside a later opaque quad", {Quad(-0.2f, -0.2f, 0.2f, 0.2f), Quad(-0.5f, -0.5f, 0.5f, 0.5f)}, {false, true}},
+      {"inside an earlier one", {Quad(-0.5f, -0.5f, 0.5f, 0.5f), Quad(-0.2f, -0.2f, 0.2f, 0.2f)}, {true, true}},
+      {"the cover is translucent", {Quad(-0.2f, -0.2f, 0.2f, 0.2f), Quad(-0.5f, -0.5f, 0.5f, 0.5f, 0.9f)}, {true, true}},
+      {"the cover's texture is translucent", {Quad(-0.2f, -0.2f, 0.2f, 0.2f), texturedOccluder}, {true, true}},
+      {"sticks out on one side", {Quad(-0.2f, -0.2f, 0.6f, 0.2f), Quad(-0.5f, -0.5f, 0.5f, 0.5f)}, {true, true}},
+      {"shares an edge exactly", {Quad(-0.5f, -0.2f, 0.2f, 0.2f), Quad(-0.5f, -0.5f, 0.5f, 0.5f)}, {true, true}},
+      {"inside a turned cover", {Quad(-0.2f, -0.2f, 0.2f, 0.2f), Quad(-0.5f, -0.5f, 0.5f, 0.5f, 1.0f, 30.0f)}, {false, true}},
+      {"a corner outside the turned cover", {Quad(-0.45f, -0.45f, 0.45f, 0.45f), Quad(-0.5f, -0.5f, 0.5f, 0.5f, 1.0f, 30.0f)}, {true, true}},
+      {"inside a mirrored cover", {Quad(-0.2f, -0.2f, 0.2f, 0.2f), mirrored}, {false, true}},
+      {"a hidden cover hides nothing of its own", {Quad(-0.1f, -0.1f, 0.1f, 0.1f), Quad(-0.3f, -0.3f, 0.3f, 0.3f), Quad(-0.5f, -0.5f, 0.5f, 0.5f)}, {false, false, true}},
+  };
+  eng::HiddenQuadCull cull;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<DrawQuad> quads = c.quads;
+    std::vector<DrawQuad> expected;
+    for (size_t i = 0; i < c.quads.size(); ++i)
+      if (c.kept[i]) expected.push_back(c.quads[i]);
+    const int dropped = cull.Apply(quads, 0, quads.size());
+    EXPECT_EQ(static_cast<size_t>(dropped), c.quads.size() - expected.size());
+    ASSERT_EQ(quads.size(), expected.size());
+    for (size_t i = 0; i < quads.size(); ++i) EXPECT_EQ(quads[i].position[0], expected[i].position[0]) << i;
+  }
+}
+
+TEST(HiddenQuadCull, WorksOnlyInTheGivenRangeAndKeepsTheRestInOrder) {
+  // The overlay after the world is never culled, nor does it hide world quads.
+  std::vector<DrawQuad> quads = {Quad(-0.9f, -0.9f, -0.8f, -0.8f), Quad(-0.2f, -0.2f, 0.2f, 0.2f),
+                                 Quad(-0.5f, -0.5f, 0.5f, 0.5f), Quad(-1.0f, -1.0f, 1.0f, 1.0f)};
+  eng::HiddenQuadCull cull;
+  EXPECT_EQ(cull.Apply(quads, 0, 3), 1);
+  ASSERT_EQ(quads.size(), 3u);
+  EXPECT_EQ(quads[0].position[0], Vec2(-0.9f, -0.9f));
+  EXPECT_EQ(quads[1].position[0], Vec2(-0.5f, -0.5f));
+  EXPECT_EQ(quads[2].position[0], Vec2(-1.0f, -1.0f));
+  EXPECT_EQ(cull.Apply(quads, 2, 2), 0);
+}
+
+}  // namespace
