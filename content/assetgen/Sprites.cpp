@@ -130,6 +130,29 @@ float sdPalette(Vec2 p) {
   return d;
 }
 
+// Shadow falloff across a border tile: 1 on its inner side (t = 0), 0 on its outer side (t = 1).
+float shadowFalloff(float t) { return 1.0f - smoothstep(0.0f, 1.0f, clamp01(t)); }
+
+// The shadow atlas: 2 x 2 cells of 32 pixels (image rows from the top).
+//   top-left: corner, drawn as the top-right corner (inner corner at its bottom-left);
+//   top-right: edge, drawn as the top edge (inner side at its bottom);
+//   bottom-left: the filled centre;  bottom-right: a soft round dust speck.
+// A corner's left column and bottom row equal the edge's profile, so the tiles join seamlessly.
+constexpr int kShadowAtlas = 64;
+constexpr float kShadowCell = 32.0f;
+
+SpritePixel softWorldSprites(Vec2 p) {
+  const bool right = p.x >= kShadowCell;
+  const bool bottom = p.y >= kShadowCell;
+  const float u = (right ? p.x - kShadowCell : p.x) / kShadowCell;       // 0..1 to the right
+  const float v = 1.0f - (bottom ? p.y - kShadowCell : p.y) / kShadowCell;  // 0..1 upwards
+  if (!bottom && !right) return white(shadowFalloff(std::hypot(u, v)));
+  if (!bottom) return white(shadowFalloff(v));
+  if (!right) return white(1.0f);
+  const float r = std::hypot(u - 0.5f, v - 0.5f) * 2.0f;
+  return white(1.0f - smoothstep(0.2f, 1.0f, r));
+}
+
 struct SpriteRecipe {
   const char* name;
   int width;
@@ -195,13 +218,11 @@ std::vector<GeneratedFile> drawAllSprites() {
        [](Vec2 p) { return white(coverage(sdLock(p, 0.0f, false), 1.0f)); }},
       {"sprite_lockOpen.png", 64, 64,
        [](Vec2 p) { return white(coverage(sdLock(p, 8.0f, true), 1.0f)); }},
-      // Nine-slice friendly: opaque middle, a soft border about 20 pixels wide.
-      {"sprite_shadow.png", 64, 64,
-       [](Vec2 p) {
-         const float d = sdRoundBox(p, {32.0f, 32.0f}, 20.0f, 20.0f, 8.0f);
-         const float a = 1.0f - smoothstep(-10.0f, 12.0f, d);
-         return white(a * a);
-       }},
+      // The soft world sprites in one texture, so that shadows and dust draw in one batch.
+      {"sprite_shadow.png", kShadowAtlas, kShadowAtlas, softWorldSprites},
+      // A hard-edged disc with room around it: the blur effect spreads it into a glow.
+      {"sprite_glow.png", 64, 64,
+       [](Vec2 p) { return white(coverage(sdCircle(p, {32.0f, 32.0f}, 18.0f), 1.0f)); }},
   };
   std::vector<GeneratedFile> files;
   for (const SpriteRecipe& r : recipes)

@@ -3,7 +3,7 @@
 // game tints them with any colour. Files: sprite_white, sprite_round, sprite_circle,
 // sprite_hitMid, sprite_hitSide, sprite_icon, sprite_play, sprite_soundOn,
 // sprite_soundOff, sprite_themes, sprite_leaderboard, sprite_share, sprite_lock, sprite_lockOpen,
-// sprite_shadow (.png).
+// sprite_shadow (shadow tiles and dust speck), sprite_glow (.png).
 
 #include "AssetJob.h"
 

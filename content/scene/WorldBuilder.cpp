@@ -1,5 +1,6 @@
 #include "content/scene/WorldBuilder.h"
 
+#include "content/scene/WorldBuilderDecor.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -60,6 +61,8 @@ eng::GameObject* BuildPlayer(SceneContext& c) {
   auto* jumpSource = jumpObject->AddComponent<game::JumpSource>();
   jumpSource->clip.push_back(c.assets.Clip(theme.jump));
 
+  // Cut-off pieces are clones of the block and so take its shadow along.
+  AddShadow(c, *player);
   auto* block = player->AddComponent<game::Player>();
   block->jumpCurve = HopCurve();
   block->jumpSrc = jumpSource;
@@ -121,6 +124,7 @@ eng::GameObject* BuildPlatformTemplate(SceneContext& c) {
   slide->isMoving = true;
   platform->AddComponent<eng::AudioSource>();
   AddKinematicBox(*platform);
+  AddShadow(c, *platform);
   return platform;
 }
 
@@ -157,6 +161,7 @@ WorldObjects BuildWorld(SceneContext& c) {
   w.floor = BuildFloor(c);
   w.platformTemplate = BuildPlatformTemplate(c);
   w.hitTemplate = BuildHitTemplate(c);
+  BuildDecor(c, *w.camera);
 
   w.levelContainer = c.scene.CreateObject("LevelContainer");
   w.level = c.scene.CreateObject("Level", w.levelContainer);

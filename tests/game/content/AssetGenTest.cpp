@@ -195,7 +195,7 @@ TEST_F(GeneratedAssets, EveryFileTheThemesAndShopNameIsGenerated) {
   for (const char* name :
        {"sprite_white.png", "sprite_round.png", "sprite_circle.png", "sprite_hitMid.png",
         "sprite_hitSide.png", "sprite_icon.png", "sprite_play.png", "sprite_soundOn.png",
-        "sprite_soundOff.png", "sprite_themes.png", "sprite_lock.png", "sprite_shadow.png",
+        "sprite_soundOff.png", "sprite_themes.png", "sprite_lock.png", "sprite_shadow.png", "sprite_glow.png",
         "buy_success.wav", "buy_error.wav"})
     EXPECT_TRUE(Listed(name)) << name;
 }
