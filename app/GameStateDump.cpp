@@ -1,5 +1,6 @@
 #include "app/StateDump.h"
 
+#include "app/WorldDump.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -164,6 +165,7 @@ void DumpGameState(eng::Engine& engine, nlohmann::json& out) {
       if (!text->gameObject().hideAndDontSave()) labels[text->gameObject().Path()] = text->text();
   out["labels"] = labels;
   out["ui"] = DumpUi(engine);
+  out["world"] = DumpWorld(engine);
 }
 
 }  // namespace app
