@@ -18,7 +18,7 @@ struct Shape {
   int width, height;
   bool bars;  // wider than the portrait layout
 };
-const Shape kShapes[] = {{960, 540, true}, {1280, 720, true}, {540, 960, false}, {1080, 2340, false}};
+const Shape kShapes[] = {{960, 540, true}, {1280, 720, true}, {540, 960, false}, {1080, 2340, false}, {1536, 2048, true}};
 
 std::string SizeText(const Shape& s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
 
