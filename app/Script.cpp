@@ -1,5 +1,7 @@
 #include "app/Script.h"
 
+#include "engine/input/PadBinding.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -73,11 +75,16 @@ std::optional<std::vector<ScriptEvent>> ParseScript(const std::string& text, std
       e.action = ScriptAction::Click;
       if (args != 1) return fail("click takes one scene path, such as Canvas/Score");
       e.argument = w[2];
+    } else if (name == "pad") {
+      e.action = ScriptAction::Pad;
+      if (args != 1 || !eng::PadButtonNamed(w[2]))
+        return fail("pad takes one of a, b, x, y, start, back, up, down, left, right");
+      e.argument = w[2];
     } else if (name == "quit") {
       e.action = ScriptAction::Quit;
       if (args != 0) return fail("quit takes no arguments");
     } else {
-      return fail("unknown event '" + name + "' (tap, down, up, move, key, click, quit)");
+      return fail("unknown event '" + name + "' (tap, down, up, move, key, click, pad, quit)");
     }
     events.push_back(std::move(e));
   }

@@ -8,14 +8,14 @@
 
 namespace app {
 
-enum class ScriptAction { Tap, Down, Up, Move, Key, Click, Quit };
+enum class ScriptAction { Tap, Down, Up, Move, Key, Click, Pad, Quit };
 
 // One scripted input event, applied when its frame starts.
 struct ScriptEvent {
   int64_t frame = 0;
   ScriptAction action = ScriptAction::Tap;
   std::optional<eng::Vec2> position;  // screen pixels; none: the screen centre
-  std::string argument;               // key name or scene path
+  std::string argument;               // key name, controller button name or scene path
   int line = 0;
 };
 

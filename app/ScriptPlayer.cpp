@@ -29,6 +29,7 @@ void ScriptPlayer::Apply(eng::Engine& engine, int64_t frame) {
   for (const Release& r : releases_) {
     if (r.pointer) input.PointerUp(r.position);
     if (r.key) input.ReleaseKey(r.whichKey);
+    if (r.pad) eng::ReleasePadButton(input, *r.pad);
   }
   releases_.clear();
   while (next_ < events_.size() && events_[next_].frame < frame) ++next_;  // frames already gone
@@ -39,7 +40,7 @@ void ScriptPlayer::Apply(eng::Engine& engine, int64_t frame) {
     switch (e.action) {
       case ScriptAction::Tap:
         input.PointerDown(at);
-        releases_.push_back({true, at, false, eng::Key::Space});
+        releases_.push_back({true, at, false, eng::Key::Space, std::nullopt});
         break;
       case ScriptAction::Down: input.PointerDown(at); break;
       case ScriptAction::Up: input.PointerUp(at); break;
@@ -49,7 +50,7 @@ void ScriptPlayer::Apply(eng::Engine& engine, int64_t frame) {
                              : e.argument == "escape" ? eng::Key::Escape
                                                       : eng::Key::P;
         input.PressKey(key);
-        releases_.push_back({false, {}, true, key});
+        releases_.push_back({false, {}, true, key, std::nullopt});
         break;
       }
       case ScriptAction::Click: {
@@ -59,7 +60,13 @@ void ScriptPlayer::Apply(eng::Engine& engine, int64_t frame) {
           break;
         }
         input.PointerDown(centre);
-        releases_.push_back({true, centre, false, eng::Key::Space});
+        releases_.push_back({true, centre, false, eng::Key::Space, std::nullopt});
+        break;
+      }
+      case ScriptAction::Pad: {
+        const eng::PadButton button = eng::PadButtonNamed(e.argument).value_or(eng::PadButton::A);
+        eng::PressPadButton(input, button);
+        releases_.push_back({false, {}, false, eng::Key::Space, button});
         break;
       }
       case ScriptAction::Quit: quit_ = true; break;

@@ -1,13 +1,15 @@
 #pragma once
+#include <optional>
 #include <vector>
 
 #include "app/Script.h"
+#include "engine/input/PadBinding.h"
 #include "engine/scene/Engine.h"
 
 namespace app {
 
 // Feeds scripted events into the engine's input at the start of their frames.
-// A press (tap, click) or key goes down in its frame and up in the next.
+// A press (tap, click), key or controller button goes down in its frame and up in the next.
 class ScriptPlayer {
  public:
   explicit ScriptPlayer(std::vector<ScriptEvent> events) : events_(std::move(events)) {}
@@ -24,6 +26,7 @@ class ScriptPlayer {
     eng::Vec2 position{0.0f};
     bool key = false;
     eng::Key whichKey = eng::Key::Space;
+    std::optional<eng::PadButton> pad;
   };
   std::vector<ScriptEvent> events_;
   size_t next_ = 0;

@@ -4,6 +4,8 @@ namespace eng {
 
 void Input::BeginFrame() {
   keyDown_.fill(false);
+  padDown_.fill(false);
+  padUp_.fill(false);
   pointerDown_ = false;
   pointerUp_ = false;
 }
@@ -28,6 +30,26 @@ void Input::PointerUp(const Vec2& position) {
   pointer_ = position;
   pointerUp_ = true;
   pointerHeld_ = false;
+}
+
+void Input::PressPad(PadButton button) {
+  if (!Valid(button)) return;
+  if (!padHeld_[Index(button)]) padDown_[Index(button)] = true;
+  padHeld_[Index(button)] = true;
+}
+
+void Input::ReleasePad(PadButton button) {
+  if (!Valid(button) || !padHeld_[Index(button)]) return;
+  padHeld_[Index(button)] = false;
+  padUp_[Index(button)] = true;
+}
+
+bool Input::FaceButtonWentDown() const {
+  return GetPadDown(PadButton::A) || GetPadDown(PadButton::B) || GetPadDown(PadButton::X) || GetPadDown(PadButton::Y);
+}
+
+bool Input::FaceButtonWentUp() const {
+  return GetPadUp(PadButton::A) || GetPadUp(PadButton::B) || GetPadUp(PadButton::X) || GetPadUp(PadButton::Y);
 }
 
 }  // namespace eng

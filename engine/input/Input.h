@@ -7,6 +7,10 @@ namespace eng {
 
 enum class Key { Space, Escape, P, F11, Count };
 
+// Game controller buttons by place, as SDL lays them out: A at the bottom of the face buttons, B on
+// the right, X on the left, Y at the top; the two small centre buttons; the direction pad.
+enum class PadButton { A, B, X, Y, Start, Back, Up, Down, Left, Right, Count };
+
 // Input state of the current frame, fed by a host (window events or a script).
 // Pointer positions are screen pixels with the origin at the bottom-left corner.
 class Input {
@@ -18,10 +22,20 @@ class Input {
   void PointerDown(const Vec2& position);
   void PointerUp(const Vec2& position);
   void PointerMove(const Vec2& position) { pointer_ = position; }
+  // Any connected controller's button (see PadBinding for what else a press stands for).
+  void PressPad(PadButton button);
+  void ReleasePad(PadButton button);
 
   // Went down in this frame; holding a key (or the host repeating it) does not make it go down again.
   bool GetKeyDown(Key key) const { return Valid(key) && keyDown_[Index(key)]; }
   bool GetKey(Key key) const { return Valid(key) && keyHeld_[Index(key)]; }
+  // Controller buttons: went down or up in this frame, or held.
+  bool GetPadDown(PadButton button) const { return Valid(button) && padDown_[Index(button)]; }
+  bool GetPadUp(PadButton button) const { return Valid(button) && padUp_[Index(button)]; }
+  bool GetPad(PadButton button) const { return Valid(button) && padHeld_[Index(button)]; }
+  // A, B, X or Y went down (up) in this frame.
+  bool FaceButtonWentDown() const;
+  bool FaceButtonWentUp() const;
   // Primary pointer (left button or first touch).
   bool PointerWentDown() const { return pointerDown_; }
   bool PointerWentUp() const { return pointerUp_; }
@@ -32,8 +46,14 @@ class Input {
   static size_t Index(Key key) { return static_cast<size_t>(key); }
   // Key::Count and stray values name no key.
   static bool Valid(Key key) { return Index(key) < static_cast<size_t>(Key::Count); }
+  static size_t Index(PadButton button) { return static_cast<size_t>(button); }
+  static bool Valid(PadButton button) { return Index(button) < static_cast<size_t>(PadButton::Count); }
   std::array<bool, static_cast<size_t>(Key::Count)> keyDown_{};
   std::array<bool, static_cast<size_t>(Key::Count)> keyHeld_{};
+  static constexpr size_t kPadButtons = static_cast<size_t>(PadButton::Count);
+  std::array<bool, kPadButtons> padDown_{};
+  std::array<bool, kPadButtons> padUp_{};
+  std::array<bool, kPadButtons> padHeld_{};
   Vec2 pointer_{0.0f};
   bool pointerDown_ = false;
   bool pointerUp_ = false;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 
+#include "engine/input/PadBinding.h"
 #include "engine/platform/SdlGlContext.h"
 #include "engine/platform/ScreenFit.h"
 #include "engine/platform/SdlPointerMapping.h"
@@ -24,6 +25,22 @@ std::optional<Key> KeyFor(SDL_Scancode code) {
     case SDL_SCANCODE_AC_BACK: return Key::Escape;
     case SDL_SCANCODE_P: return Key::P;
     case SDL_SCANCODE_F11: return Key::F11;
+    default: return std::nullopt;
+  }
+}
+
+std::optional<PadButton> PadButtonFor(Uint8 button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: return PadButton::A;
+    case SDL_CONTROLLER_BUTTON_B: return PadButton::B;
+    case SDL_CONTROLLER_BUTTON_X: return PadButton::X;
+    case SDL_CONTROLLER_BUTTON_Y: return PadButton::Y;
+    case SDL_CONTROLLER_BUTTON_START: return PadButton::Start;
+    case SDL_CONTROLLER_BUTTON_BACK: return PadButton::Back;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadButton::Up;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadButton::Down;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PadButton::Left;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadButton::Right;
     default: return std::nullopt;
   }
 }
@@ -86,6 +103,10 @@ SdlWindow::SdlWindow(Log& log, const SdlWindowOptions& options) : log_(log) {
     return;
   }
   videoStarted_ = true;
+  // Controllers are a bonus: without them the window works as before. Those already plugged in
+  // arrive as device-added events with the first frame's events.
+  controllersStarted_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  if (!controllersStarted_) log_.Info(std::string("Window: no game controller support: ") + SDL_GetError());
   SdlGlContext::RequestGles3Attributes();
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
@@ -119,6 +140,9 @@ void SdlWindow::SetVsync(bool on) {
 }
 
 SdlWindow::~SdlWindow() {
+  for (auto& [id, controller] : controllers_) SDL_GameControllerClose(static_cast<SDL_GameController*>(controller));
+  controllers_.clear();
+  if (controllersStarted_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   if (context_) {
     if (SDL_GL_GetCurrentContext() == context_) SDL_GL_MakeCurrent(window_, nullptr);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
@@ -189,6 +213,33 @@ void SdlWindow::ApplyDeviceFacts(Device& device) {
   device.screenSleepAllowed = false;
 }
 
+void SdlWindow::OpenController(int deviceIndex) {
+  SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+  if (!controller) {
+    log_.Warning(std::string("Window: cannot open game controller: ") + SDL_GetError());
+    return;
+  }
+  const int32_t id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+  if (controllers_.count(id)) {  // already open: SDL counts opens, so give this one back
+    SDL_GameControllerClose(controller);
+    return;
+  }
+  controllers_[id] = controller;
+  const char* name = SDL_GameControllerName(controller);
+  log_.Info(std::string("Controller connected: ") + (name ? name : "unnamed"));
+}
+
+void SdlWindow::CloseController(int32_t instanceId, Input& input) {
+  const auto it = controllers_.find(instanceId);
+  if (it == controllers_.end()) return;
+  SDL_GameControllerClose(static_cast<SDL_GameController*>(it->second));
+  controllers_.erase(it);
+  log_.Info("Controller disconnected");
+  // A button held while the cable came out must not stay down.
+  for (size_t b = 0; b < static_cast<size_t>(PadButton::Count); ++b)
+    if (input.GetPad(static_cast<PadButton>(b))) ReleasePadButton(input, static_cast<PadButton>(b));
+}
+
 void SdlWindow::PumpEvents(Engine& engine) {
   engine.input().BeginFrame();
   SDL_Event event;
@@ -222,6 +273,15 @@ void SdlWindow::HandleEvent(const SDL_Event& event, Engine& engine) {
       break;
     case SDL_KEYUP:
       if (const auto key = KeyFor(event.key.keysym.scancode)) input.ReleaseKey(*key);
+      break;
+    case SDL_CONTROLLERDEVICEADDED: OpenController(event.cdevice.which); break;
+    case SDL_CONTROLLERDEVICEREMOVED: CloseController(event.cdevice.which, input); break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      if (const auto button = PadButtonFor(event.cbutton.button)) {
+        if (event.type == SDL_CONTROLLERBUTTONDOWN) PressPadButton(input, *button);
+        else ReleasePadButton(input, *button);
+      }
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;

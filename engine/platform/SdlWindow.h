@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "engine/platform/WindowPlacement.h"
 
@@ -12,6 +13,7 @@ namespace eng {
 
 class Device;
 class Engine;
+class Input;
 class Log;
 
 struct SdlWindowOptions {
@@ -56,7 +58,9 @@ class SdlWindow {
   // Starts the engine's input frame and feeds it this frame's events: left mouse button and the
   // first touch as the primary pointer (screen pixels, origin bottom-left), Space, Escape (and the
   // Android back key), P. F11 toggles fullscreen; closing the window asks the engine to quit.
-  // A resize updates the device's screen size.
+  // A resize updates the device's screen size. Game controllers are opened as they are plugged in
+  // (and those present at start) and closed when pulled out, releasing what they held; their
+  // buttons reach the input through the controller binding (PadBinding).
   void PumpEvents(Engine& engine);
   // Handles one event (PumpEvents calls it for each); public so hosts and tests can inject events.
   void HandleEvent(const SDL_Event& event, Engine& engine);
@@ -79,9 +83,13 @@ class SdlWindow {
   int windowHeight() const;
 
   SDL_Window* handle() const { return window_; }
+  // Controllers open now.
+  size_t controllerCount() const { return controllers_.size(); }
 
  private:
   void UpdateScreenSize(Device& device);
+  void OpenController(int deviceIndex);
+  void CloseController(int32_t instanceId, Input& input);
   void SetIcon(const std::string& pngPath);
   WindowPlacement CurrentPlacement() const;
 
@@ -94,6 +102,8 @@ class SdlWindow {
   // SDL finger id of the touch acting as the primary pointer; -1 when none is down.
   int64_t primaryFinger_ = -1;
   bool mouseHeld_ = false;
+  bool controllersStarted_ = false;
+  std::unordered_map<int32_t, void*> controllers_;  // joystick instance id -> SDL_GameController
 };
 
 }  // namespace eng

@@ -25,6 +25,9 @@ struct UiSystem::Impl {
   std::vector<Ref<Canvas>> canvases;  // draw order
   UiTree tree;
   ClickTracker clicks;
+  Ref<Button> focused;     // the controller's focus
+  Ref<Button> padPressed;  // the button a face button went down on
+  bool padInUse = false;
   std::vector<GlyphAtlas*> labelAtlases;  // per tree element, for the frame being drawn
   bool overflowReported = false;
 
@@ -37,6 +40,90 @@ struct UiSystem::Impl {
     std::erase_if(canvases, [](const Ref<Canvas>& c) { return !c.IsValid(); });
     tree.Rebuild(canvases, Screen());
   }
+
+  // A button the pointer could reach at its own centre: active, enabled, interactable and not
+  // under a modal screen. Read from the last layout, which must not change while this is used.
+  struct Reachable {
+    Button* button;
+    Vec2 centre;  // screen pixels
+  };
+
+  static Vec2 CentreOf(const UiElement& e) {
+    const glm::vec4 p = e.toScreen * glm::vec4((e.rectMin + e.rectMax) * 0.5f, 0.0f, 1.0f);
+    return {p.x, p.y};
+  }
+
+  std::vector<Reachable> ReachableButtons(bool imagesBlock) const {
+    std::vector<Reachable> out;
+    for (const UiElement& e : tree.elements()) {
+      if (!e.button || !e.button->enabled() || !e.button->interactable) continue;
+      const Vec2 centre = CentreOf(e);
+      if (tree.ButtonAt(centre, imagesBlock) == e.button) out.push_back({e.button, centre});
+    }
+    return out;
+  }
+
+  static const Reachable* Find(const std::vector<Reachable>& reachable, const Button* button) {
+    for (const Reachable& r : reachable)
+      if (r.button == button) return &r;
+    return nullptr;
+  }
+
+  const Reachable* DefaultFocus(const std::vector<Reachable>& reachable) const {
+    if (const EventSystem* events = engine.scene().FindFirst<EventSystem>(); events && events->firstSelected)
+      if (const Reachable* first = Find(reachable, events->firstSelected->GetComponent<Button>())) return first;
+    return reachable.empty() ? nullptr : &reachable.front();
+  }
+
+  // The nearest reachable button whose centre lies in the direction `way` from `from`'s; straying
+  // sideways costs twice as much as going the right way. None that way: stay.
+  static const Reachable* Neighbour(const Reachable& from, Vec2 way, const std::vector<Reachable>& reachable) {
+    const Reachable* best = nullptr;
+    float bestScore = 0.0f;
+    for (const Reachable& r : reachable) {
+      const Vec2 d = r.centre - from.centre;
+      const float along = glm::dot(d, way);
+      if (r.button == from.button || along <= 0.5f) continue;
+      const float score = along + 2.0f * std::abs(d.x * way.y - d.y * way.x);
+      if (!best || score < bestScore) {
+        best = &r;
+        bestScore = score;
+      }
+    }
+    return best ? best : &from;
+  }
+
+  void HandlePad(bool imagesBlock) {
+    const Input& input = engine.input();
+    if (input.PointerWentDown() || input.PointerWentUp() || input.PointerPosition() != lastPointer) padInUse = false;
+    lastPointer = input.PointerPosition();
+    Vec2 way(0.0f);
+    if (input.GetPadDown(PadButton::Up)) way = {0.0f, 1.0f};
+    if (input.GetPadDown(PadButton::Down)) way = {0.0f, -1.0f};
+    if (input.GetPadDown(PadButton::Left)) way = {-1.0f, 0.0f};
+    if (input.GetPadDown(PadButton::Right)) way = {1.0f, 0.0f};
+    const bool moved = way != Vec2(0.0f);
+    if (!moved && !input.FaceButtonWentDown() && !input.FaceButtonWentUp()) return;
+    padInUse = true;
+    Rebuild();  // a click earlier in this frame may have changed the screens
+    const std::vector<Reachable> reachable = ReachableButtons(imagesBlock);
+    const Reachable* focus = Find(reachable, focused.Get());
+    if (!focus) focus = DefaultFocus(reachable);
+    if (focus && moved) focus = Neighbour(*focus, way, reachable);
+    Button* button = focus ? focus->button : nullptr;
+    focused = button;
+    if (input.FaceButtonWentDown()) padPressed = button;
+    if (input.FaceButtonWentUp()) {
+      Button* pressed = padPressed.Get();
+      padPressed = nullptr;
+      if (pressed && pressed == button) {
+        const std::function<void()> action = pressed->onClick;  // a copy: the action may destroy the button
+        if (action) action();
+      }
+    }
+  }
+
+  Vec2 lastPointer{0.0f};
 
   float DragThreshold() const {
     const EventSystem* events = engine.scene().FindFirst<EventSystem>();
@@ -134,7 +221,12 @@ void UiSystem::BeforeUpdate() {
     const std::function<void()> action = clicked->onClick;
     if (action) action();
   }
+  impl_->HandlePad(imagesBlockPresses);
 }
+
+Button* UiSystem::focusedButton() const { return impl_->focused.Get(); }
+
+bool UiSystem::showsFocus() const { return impl_->padInUse && impl_->focused.Get() != nullptr; }
 
 void UiSystem::CollectOverlay(std::vector<OverlayQuad>& out) {
   Impl& im = *impl_;
@@ -180,6 +272,36 @@ void UiSystem::CollectOverlay(std::vector<OverlayQuad>& out) {
       q.alphaOnly = false;
     }
     if (GlyphAtlas* atlas = im.labelAtlases[i]) im.painter.Emit(*e.text, *atlas, e.toScreen, e.rectMin, e.rectMax, out);
+  }
+  const UiElement* focus = nullptr;
+  if (showsFocus())
+    for (const UiElement& e : elements)
+      if (e.button == im.focused.Get()) focus = &e;
+  if (focus) {
+    // Four thin bars around the focused button's box, a few pixels out.
+    Vec2 lo(0.0f), hi(0.0f);
+    const Vec2 corners[4] = {focus->rectMin, {focus->rectMax.x, focus->rectMin.y}, focus->rectMax,
+                             {focus->rectMin.x, focus->rectMax.y}};
+    for (int c = 0; c < 4; ++c) {
+      const glm::vec4 p = focus->toScreen * glm::vec4(corners[c], 0.0f, 1.0f);
+      lo = c == 0 ? Vec2(p.x, p.y) : glm::min(lo, Vec2(p.x, p.y));
+      hi = c == 0 ? Vec2(p.x, p.y) : glm::max(hi, Vec2(p.x, p.y));
+    }
+    const float gap = 6.0f, thick = 4.0f;
+    lo -= Vec2(gap);
+    hi += Vec2(gap);
+    const auto bar = [&](Vec2 a, Vec2 b) {
+      OverlayQuad& q = out.emplace_back();
+      q.corners[0] = a;
+      q.corners[1] = {b.x, a.y};
+      q.corners[2] = b;
+      q.corners[3] = {a.x, b.y};
+      q.color = {1.0f, 1.0f, 1.0f, 0.85f};
+    };
+    bar(lo, {hi.x, lo.y + thick});
+    bar({lo.x, hi.y - thick}, hi);
+    bar({lo.x, lo.y + thick}, {lo.x + thick, hi.y - thick});
+    bar({hi.x - thick, lo.y + thick}, {hi.x, hi.y - thick});
   }
 }
 

@@ -41,6 +41,13 @@ class UiSystem : public EngineSystem, public OverlaySource {
   Button* ButtonAt(const Vec2& screenPoint) const;
   // True while a press that began on a button is held (from the frame it went down).
   bool IsPressingButton() const;
+  // Game controllers: the direction pad moves the focus to the nearest reachable button that way,
+  // a face button pressed and released on the focused button clicks it. The focus starts at the
+  // event system's firstSelected. Null until a controller has been used, and while none can be had.
+  Button* focusedButton() const;
+  // While a controller is in use (until the pointer next moves or presses), the focused button
+  // gets a thin frame so the player sees what a press will do.
+  bool showsFocus() const;
   // Whether an active raycast-target Image that belongs to no button swallows presses beneath it,
   // like a modal panel. Off: only buttons take part in hit tests.
   bool imagesBlockPresses = false;

@@ -105,6 +105,26 @@ TEST_F(RunnerTest, SameSeedAndInputsGiveTheSameRun) {
   EXPECT_EQ(a["frame"], 399);
 }
 
+// A controller plays exactly like the pointer and keyboard: a face button on the focused play
+// control starts the round, face buttons hop, Start opens the exit screen.
+TEST_F(RunnerTest, AControllerPlaysTheSameRunAsPointerAndKeys) {
+  const auto run = [&](const std::string& tag, const std::string& script) {
+    Write(tag + ".txt", script);
+    const RunResult r = Exec("--headless --quiet --seed 5 --frames 300 --script " + Path(tag + ".txt") + " --prefs " +
+                             Path(tag + ".sqlite") + " --dump " + Path(tag + ".json"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    auto dump = nlohmann::json::parse(Read(Path(tag + ".json")));
+    dump.erase("prefs");
+    return dump;
+  };
+  const auto keys = run("keys", "20 click Canvas/scr_main/btn_play\n80 key space\n140 key space\n200 tap\n260 key escape\n");
+  const auto pad = run("pad", "20 pad a\n80 pad x\n140 pad y\n200 pad b\n260 pad start\n");
+  EXPECT_EQ(keys, pad);
+  EXPECT_NE(keys["globals"]["scoreLevel"], 0) << "the hops landed";
+  EXPECT_EQ(keys["screens"]["scr_exit"], true);
+  EXPECT_EQ(run("back", "10 pad back\n")["screens"]["scr_exit"], true);
+}
+
 TEST_F(RunnerTest, AutoplayPrintsEachRoundAndStopsAfterTheAskedRounds) {
   const RunResult r = Exec("--headless --quiet --seed 3 --autoplay perfect --rounds 2 --round-length 4 --prefs " +
                      Path("p.sqlite") + " --dump " + Path("d.json"));

@@ -44,6 +44,17 @@ TEST(Script, TheLastUsableFrameIsAccepted) {
   EXPECT_EQ(events->front().frame, app::kLastScriptFrame);
 }
 
+TEST(Script, ReadsControllerButtons) {
+  std::string error;
+  auto events = app::ParseScript("3 pad a\n4 pad start\n5 pad left # focus\n", error);
+  ASSERT_TRUE(events) << error;
+  ASSERT_EQ(events->size(), 3u);
+  EXPECT_EQ((*events)[0].action, app::ScriptAction::Pad);
+  EXPECT_EQ((*events)[0].argument, "a");
+  EXPECT_EQ((*events)[1].argument, "start");
+  EXPECT_EQ((*events)[2].argument, "left");
+}
+
 TEST(Script, ReportsTheFirstBadLineWithItsNumber) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"tap\n", "script:1: 'tap' is not a frame number"},
@@ -59,6 +70,9 @@ TEST(Script, ReportsTheFirstBadLineWithItsNumber) {
       {"5 click\n", "script:1: click takes one scene path"},
       {"5 click a b\n", "script:1: click takes one scene path"},
       {"1 tap\n2 quit now\n", "script:2: quit takes no arguments"},
+      {"5 pad\n", "script:1: pad takes one of a, b, x, y, start, back, up, down, left, right"},
+      {"5 pad select\n", "script:1: pad takes one of"},
+      {"5 pad a b\n", "script:1: pad takes one of"},
       {"99999999999999999999999 tap\n", "script:1:"},
       // A quit no run would ever reach would keep a headless run going for good.
       {"5 tap\n10000000 quit\n", "script:2: frame 10000000 lies beyond the last frame a script may use (9999999)"},

@@ -216,4 +216,69 @@ TEST(SdlWindowTarget, WithoutAWindowTheSystemRunsHeadlessAndSaysSo) {
   engine.Frame(1.0f / 60.0f);  // and frames still run
 }
 
+// Controller buttons from SDL's events: face buttons hop (Space), Start and Back are Escape.
+TEST_F(SdlWindowHost, ControllerButtonsReachTheInputThroughTheBinding) {
+  const auto button = [](Uint32 type, Uint8 which) {
+    SDL_Event e{};
+    e.type = type;
+    e.cbutton.button = which;
+    return e;
+  };
+  Feed(button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_Y));
+  EXPECT_TRUE(engine.input().GetPadDown(eng::PadButton::Y));
+  EXPECT_TRUE(engine.input().GetKeyDown(eng::Key::Space));
+  Feed(button(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_Y));
+  EXPECT_FALSE(engine.input().GetKey(eng::Key::Space));
+  Feed(button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_BACK));
+  EXPECT_TRUE(engine.input().GetKeyDown(eng::Key::Escape));
+  Feed(button(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_LEFTSHOULDER));  // not bound: nothing
+  EXPECT_FALSE(engine.input().GetKeyDown(eng::Key::Space));
+  // A device that vanished before it could be opened is a warning, not a crash.
+  SDL_Event added{};
+  added.type = SDL_CONTROLLERDEVICEADDED;
+  added.cdevice.which = 999;
+  Feed(added);
+  EXPECT_EQ(window->controllerCount(), 0u);
+}
+
+// Hot-plugging with SDL's virtual controller: plugged in while the game runs, pressed, pulled out
+// while held (the button must not stay down), and plugged in again.
+TEST_F(SdlWindowHost, ControllersComeAndGoWhileTheGameRuns) {
+  if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) GTEST_SKIP() << "no game controller support here";
+  // SDL drops presses while no window has the keyboard focus; a hidden test window never does.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  const auto pump = [&] {
+    for (int i = 0; i < 3; ++i) window->PumpEvents(engine);  // SDL may need a pass to open and report
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device);
+    pump();
+    ASSERT_EQ(window->controllerCount(), 1u);
+    EXPECT_TRUE(engine.log().Lines().back().text.starts_with("Controller connected: ")) << engine.log().Lines().back().text;
+    SDL_Joystick* joystick = SDL_JoystickFromInstanceID(id);
+    ASSERT_NE(joystick, nullptr);
+    ASSERT_EQ(SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, 1), 0) << SDL_GetError();
+    engine.input().BeginFrame();
+    SDL_Event e;
+    bool sawDown = false;
+    SDL_GameControllerUpdate();
+    while (SDL_PollEvent(&e)) {
+      sawDown = sawDown || e.type == SDL_CONTROLLERBUTTONDOWN;
+      window->HandleEvent(e, engine);
+    }
+    ASSERT_TRUE(sawDown);
+    EXPECT_TRUE(engine.input().GetPadDown(eng::PadButton::A));
+    EXPECT_TRUE(engine.input().GetKey(eng::Key::Space));
+    ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0) << SDL_GetError();
+    pump();
+    EXPECT_EQ(window->controllerCount(), 0u);
+    EXPECT_TRUE(engine.log().Contains("Controller disconnected"));
+    EXPECT_FALSE(engine.input().GetPad(eng::PadButton::A));
+    EXPECT_FALSE(engine.input().GetKey(eng::Key::Space));
+  }
+}
+
 }  // namespace
