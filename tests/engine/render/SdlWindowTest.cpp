@@ -1,7 +1,9 @@
 #include <SDL2/SDL.h>  // events are built by hand; the engine target keeps SDL private
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "engine/platform/SdlPointerMapping.h"
 #include "engine/platform/SdlWindow.h"
@@ -278,6 +280,27 @@ TEST_F(SdlWindowHost, ControllersComeAndGoWhileTheGameRuns) {
     EXPECT_TRUE(engine.log().Contains("Controller disconnected"));
     EXPECT_FALSE(engine.input().GetPad(eng::PadButton::A));
     EXPECT_FALSE(engine.input().GetKey(eng::Key::Space));
+  }
+}
+
+// The window's icon comes from a PNG; a missing one is one warning and the window still opens.
+TEST(SdlWindowIcon, AReadableIconIsSetQuietlyAndAMissingOneWarns) {
+  const struct {
+    std::string path;
+    bool warns;
+  } cases[] = {{std::string(HOPLARK_ASSET_DIR) + "/app_icon_64.png", false}, {"/nonexistent/icon.png", true}};
+  for (const auto& c : cases) {
+    if (!c.warns) {
+      ASSERT_TRUE(std::ifstream(c.path).good()) << "the generated icon is missing: " << c.path;
+    }
+    eng::Log log;
+    log.SetEcho(false);
+    eng::SdlWindowOptions options;
+    options.hidden = true;
+    options.iconPath = c.path;
+    eng::SdlWindow window(log, options);
+    if (!window.IsOpen()) GTEST_SKIP() << "no SDL window could be opened";
+    EXPECT_EQ(log.Contains("Window: cannot read the icon '" + c.path + "'"), c.warns) << c.path;
   }
 }
 

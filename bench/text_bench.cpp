@@ -1,0 +1,40 @@
+// Cost of measuring a line of text with the font's kerning against summing the advances alone
+// (what measuring cost before kerning), for a Latin and a Cyrillic label.
+#include <string_view>
+
+#include <benchmark/benchmark.h>
+
+#include "engine/ui/Font.h"
+#include "engine/ui/Utf8.h"
+
+namespace {
+
+constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr std::string_view kLines[] = {"AVAILABLE To Try: 1234", "Лучший счёт: 128"};
+
+eng::Font& SharedFont() {
+  static eng::Font font(kFont);
+  return font;
+}
+
+void BM_LineAdvanceKerned(benchmark::State& state) {
+  eng::Font& font = SharedFont();
+  const std::string_view line = kLines[state.range(0)];
+  for (auto _ : state) benchmark::DoNotOptimize(font.LineAdvance(line));
+}
+BENCHMARK(BM_LineAdvanceKerned)->Arg(0)->Arg(1);
+
+void BM_LineAdvancesOnly(benchmark::State& state) {
+  eng::Font& font = SharedFont();
+  const std::string_view line = kLines[state.range(0)];
+  for (auto _ : state) {
+    float width = 0.0f;
+    for (size_t i = 0; i < line.size();) width += font.Advance(eng::NextCodepoint(line, i));
+    benchmark::DoNotOptimize(width);
+  }
+}
+BENCHMARK(BM_LineAdvancesOnly)->Arg(0)->Arg(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
