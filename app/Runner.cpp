@@ -4,11 +4,14 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
+#include <string>
 
 #include "app/Autoplayer.h"
 #include "app/GameSession.h"
 #include "app/RoundWatcher.h"
+#include "app/RunnerSignals.h"
 #include "app/ScriptPlayer.h"
 #include "app/StateDump.h"
 #include "app/WindowHost.h"
@@ -94,6 +97,11 @@ int RunGame(const Options& o, std::chrono::steady_clock::time_point startedAt) {
   if (o.autoplay != AutoplayMode::None) autoplayer = std::make_unique<Autoplayer>(o.autoplay, o.roundLength, o.seed);
   RoundWatcher rounds;
 
+  // A window is closed through its own events (SDL turns these signals into a quit); a headless run
+  // stops at the end of its frame and reports the signal in its exit status.
+  std::optional<RunnerSignals> signals;
+  if (!window) signals.emplace();
+
   std::optional<int64_t> frameLimit = o.frames;
   if (o.headless && !frameLimit && !o.rounds && !script.HasQuitEvent()) frameLimit = 600;
 
@@ -112,6 +120,11 @@ int RunGame(const Options& o, std::chrono::steady_clock::time_point startedAt) {
       if (o.rounds && rounds.roundsEnded() >= *o.rounds) break;
     }
     if (script.quitRequested() || engine.quitRequested()) break;
+    if (signals && signals->Received()) {
+      engine.log().Info("Runner: stopped by signal " + std::to_string(signals->Received()) + " after frame " +
+                        std::to_string(frame));
+      break;
+    }
   }
 
   int status = 0;
@@ -125,6 +138,8 @@ int RunGame(const Options& o, std::chrono::steady_clock::time_point startedAt) {
     std::cerr << "hoplark: cannot write dump '" << o.dumpPath << "'\n";
     status = 1;
   }
+  if (trace.is_open()) trace.flush();
+  if (signals && signals->Received()) status = 128 + signals->Received();
   return status;
 }
 

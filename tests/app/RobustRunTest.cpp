@@ -1,6 +1,9 @@
 // Runs of the real program with odd screens, files and options: each ends with a clear status,
 // never a crash, a hang or a lost dump.
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -98,6 +101,64 @@ TEST_F(RobustRun, AQuitNoRunWouldReachIsRefused) {
   const RunResult r = Exec("--headless --quiet --script " + Path("late.txt"), "timeout 20");
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("script:2: frame 10000000000 lies beyond the last frame"), std::string::npos) << r.err;
+}
+
+// Starts the program, waits until it plays (`playing` has grown), sends `signal`; returns its status
+// as a shell would.
+int RunUntilSignal(const std::string& args, int signal, const std::string& out, const std::string& playing) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const std::string cmd = std::string("exec ") + HOPLARK_BINARY + " " + args + " >" + out + " 2>/dev/null";
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ::setenv("ALSOFT_DRIVERS", "null", 1);
+    execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  auto started = [&] {
+    std::error_code missing;
+    const auto size = std::filesystem::file_size(playing, missing);
+    return !missing && size > 150;  // a few rounds reported
+  };
+  for (int i = 0; i < 200 && !started(); ++i) ::usleep(50 * 1000);
+  ::kill(child, signal);
+  int raw = 0;
+  ::waitpid(child, &raw, 0);
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+}
+
+TEST_F(RobustRun, SignalsEndAHeadlessRunWithItsDumpTraceAndStore) {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    const std::string tag = std::to_string(signal);
+    const std::string store = Path(tag + ".sqlite");
+    const int status = RunUntilSignal("--headless --quiet --autoplay good --rounds 100000000 --prefs " + store +
+                                          " --dump " + Path(tag + ".json") + " --trace " + Path(tag + ".trace"),
+                                      signal, Path(tag + ".out"), Path(tag + ".out"));
+    EXPECT_EQ(status, 128 + signal);
+    const nlohmann::json dump = nlohmann::json::parse(Read(Path(tag + ".json")), nullptr, false);
+    ASSERT_FALSE(dump.is_discarded()) << signal;
+    bool logged = false;
+    for (const auto& line : dump["log"])
+      logged = logged || line.value("text", "") == "Runner: stopped by signal " + tag + " after frame " +
+                                                         std::to_string(dump["frame"].get<int64_t>());
+    EXPECT_TRUE(logged) << signal;
+    // The trace ends with that same frame, on a whole line.
+    const std::string trace = Read(Path(tag + ".trace"));
+    ASSERT_FALSE(trace.empty());
+    ASSERT_EQ(trace.back(), '\n');
+    const std::string lastLine = trace.substr(trace.rfind('\n', trace.size() - 2) + 1);
+    EXPECT_EQ(nlohmann::json::parse(lastLine, nullptr, false).value("frame", int64_t{-1}), dump["frame"]);
+    // The store was closed (its journal folded in) and holds the total of the last finished round.
+    EXPECT_FALSE(std::filesystem::exists(store + "-wal")) << signal;
+    const std::string out = Read(Path(tag + ".out"));
+    ASSERT_NE(out.rfind("total "), std::string::npos) << "some rounds were played";
+    const int lastRound = std::stoi(out.substr(out.rfind("total ") + 6));
+    const int dumped = dump["prefs"]["ScoreTotal"].get<int>();
+    EXPECT_GE(dumped, lastRound);
+    eng::Log log;
+    log.SetEcho(false);
+    EXPECT_EQ(eng::PreferencesStore::Open(store, log)->GetInt("ScoreTotal"), dumped);
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front().text;
+  }
 }
 
 }  // namespace
