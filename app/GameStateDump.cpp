@@ -130,8 +130,17 @@ nlohmann::json DumpUi(eng::Engine& engine) {
     const auto* rect = dynamic_cast<const eng::RectTransform*>(c);
     if (!rect || rect->gameObject().hideAndDontSave()) continue;
     const eng::GameObject& object = rect->gameObject();
-    eng::Vec2 min, max;
-    ui->ScreenRectOf(object, min, max);
+    // As UiSystem::ScreenRectOf, on the one layout made above (it would lay out again per object).
+    const glm::mat4 m = object.transform().localToWorldMatrix();
+    const eng::Vec2 lo = rect->rectMin(), hi = rect->rectMax();
+    const eng::Vec2 corners[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
+    eng::Vec2 min(0.0f), max(0.0f);
+    for (int i = 0; i < 4; ++i) {
+      const glm::vec4 p = m * glm::vec4(corners[i], 0.0f, 1.0f);
+      const eng::Vec2 screen(p.x, p.y);
+      min = i == 0 ? screen : glm::min(min, screen);
+      max = i == 0 ? screen : glm::max(max, screen);
+    }
     min = (min - centre) / scale;
     max = (max - centre) / scale;
     nlohmann::json entry = {{"active", object.activeInHierarchy()},
