@@ -21,6 +21,8 @@
 #include "app/web/BrowserServices.h"
 #include "app/web/BrowserStorage.h"
 #include "engine/platform/DesktopGamesService.h"
+#include "engine/platform/ScreenFit.h"
+#include "game/gameplay/CameraController.h"
 
 namespace app::web {
 namespace {
@@ -90,6 +92,8 @@ int Start(const std::vector<std::string>& args) {
   so.sound = true;
   so.echoLog = !o.quiet;
   so.configure = [&](eng::Engine& engine) {
+    // A page wider than the portrait layout shows the game at that layout, with bars beside it.
+    engine.device().portraitRatio = game::CameraController::kStandardRatio;
     game.window->ApplyDeviceFacts(engine);
     InstallBrowserServices(engine.device(), eng::DesktopGamesService::PathBeside(so.prefsPath), engine.log());
     if (o.dpi) engine.device().dpi = *o.dpi;
@@ -126,10 +130,13 @@ EMSCRIPTEN_KEEPALIVE const char* hoplark_ui_centre(const char* path) {
   eng::Engine& engine = app::web::g_game->session->engine();
   eng::Vec2 centre;
   if (!app::UiObjectCentre(engine, path, centre)) return "";
-  // Engine screen pixels have their origin at the bottom left; CSS pixels at the top left.
+  // The screen sits in the page's surface (bars beside it on a wide page); surface pixels have
+  // their origin at the bottom left, CSS pixels at the top left.
+  const eng::Device& device = engine.device();
+  const eng::PixelRect screen = eng::FitScreen(eng::SurfaceWidth(device), eng::SurfaceHeight(device), device.portraitRatio);
   const double ratio = emscripten_get_device_pixel_ratio();
-  const double x = centre.x / ratio;
-  const double y = (engine.device().screenHeight - centre.y) / ratio;
+  const double x = (screen.x + centre.x) / ratio;
+  const double y = (eng::SurfaceHeight(device) - (screen.y + centre.y)) / ratio;
   out = std::to_string(x) + " " + std::to_string(y);
   return out.c_str();
 }

@@ -2,8 +2,10 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#ifndef __EMSCRIPTEN__  // the browser's OpenAL has no extensions
 #include <AL/alext.h>
 #include <AL/efx.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -58,8 +60,13 @@ bool AudioSystem::OpenDevice(int outputRate) {
   }
   // The mixer's state is sized by these: the game uses no effects, so no auxiliary sends (each
   // costs every voice its own wet path), no head-related filtering, and output at the clips' rate.
+#ifdef __EMSCRIPTEN__
+  // The browser's OpenAL (over WebAudio) refuses a context with attributes it does not know.
+  const ALCint attributes[] = {outputRate > 0 ? ALC_FREQUENCY : 0, outputRate, 0};
+#else
   const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, ALC_HRTF_SOFT, ALC_FALSE,
                                outputRate > 0 ? ALC_FREQUENCY : 0, outputRate, 0};
+#endif
   s.context = alcCreateContext(s.device, attributes);
   if (!s.context || !alcMakeContextCurrent(s.context)) {
     s.log.Warning("audio: the sound device gave no context; running silent");

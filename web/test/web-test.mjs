@@ -130,13 +130,30 @@ const checks = [
   ["the first frame is drawn", async (page, base, state) => {
     await open(page, base);
     state.firstFrameMs = await page.evaluate(() => hoplark.firstFrameAt());
-    const colours = await page.evaluate(() => hoplark.sampleColours());
-    if (colours < 4) throw new Error(`the canvas looks blank (${colours} colours in a sample)`);
+    const frame = await page.evaluate(() => hoplark.sampleFrame());
+    if (frame.colours < 4) throw new Error(`the canvas looks blank (${frame.colours} colours in a sample)`);
+    if (frame.barsBeside) throw new Error("a portrait page should be filled edge to edge");
     const d = await dump(page);
     if (d.globals.gameState !== 0) throw new Error(`starts in state ${d.globals.gameState}, not the menu`);
   }],
-  ["a tap starts a round; a touch and Space jump", async (page) => {
-    await startRound(page, "mouse");
+  ["a tap on play starts a round, on a wide page too: the portrait view stays whole", async (page, base) => {
+    await page.setViewport({ width: 1000, height: 500, deviceScaleFactor: 1 });
+    try {
+      await waitFor(page, "the view to follow the page", () => hoplark.dump().globals && true, 5000);
+      await sleep(500);
+      const frame = await page.evaluate(() => hoplark.sampleFrame());
+      if (!frame.barsBeside) throw new Error("no bars beside the view on a wide page");
+      if (frame.colours < 4) throw new Error("the view went blank");
+      // The play control, found where it is drawn now, still starts a round.
+      const at = await waitFor(page, "the play control", () => hoplark.uiCentre("Canvas/scr_main/btn_play"), 5000);
+      if (at[0] < 1000 * 0.3 || at[0] > 1000 * 0.7) throw new Error(`play control at x ${at[0]}, not in the centred view`);
+      await startRound(page, "mouse");
+    } finally {
+      await page.setViewport({ width: 540, height: 960, deviceScaleFactor: 1 });
+    }
+  }],
+  ["a touch and Space make the block jump", async (page) => {
+    if ((await dump(page)).globals.gameState !== 1) await startRound(page, "mouse");
     // Each way of jumping, in a round of its own if the one before ended it.
     for (const how of ["touch", "space"]) {
       if ((await dump(page)).globals.gameState !== 1) await startRound(page, "touch");
