@@ -80,6 +80,7 @@ GlDevice::~GlDevice() {
   pool_.clear();
   if (SDL_GL_GetCurrentContext() == context_) {
     FlushReleases();
+    maskInAlpha_.clear();
   } else {
     AbandonAll();
   }
@@ -91,7 +92,10 @@ GlDevice::~GlDevice() {
 void GlDevice::AbandonAll() {
   pendingReleases_.clear();
   if (quadProgram_) quadProgram_->Release();
+  if (twoFetchProgram_) twoFetchProgram_->Release();
   if (blurProgram_) blurProgram_->Release();
+  for (MaskInAlpha& m : maskInAlpha_) m.texture.Release();
+  maskInAlpha_.clear();
   white_.Release();
   frameVertices_.Release();
   frameArray_.Release();
@@ -107,14 +111,13 @@ bool GlDevice::MakeCurrent() {
 }
 
 bool GlDevice::Init() {
-  quadProgram_ = std::make_unique<GlProgram>(shaders::kQuadVertex, shaders::kQuadFragment);
+  quadProgram_ = std::make_unique<GlProgram>(shaders::kQuadVertex, shaders::kQuadFragmentOneFetch);
   if (!quadProgram_->IsValid()) {
     log_.Warning("Render: shader build failed: " + quadProgram_->error());
     return false;
   }
   glUseProgram(quadProgram_->get());
   glUniform1i(quadProgram_->Uniform("u_main"), 0);
-  glUniform1i(quadProgram_->Uniform("u_mask"), 1);
 
   white_ = GlTexture(gl::NewTexture());
   glBindTexture(GL_TEXTURE_2D, white_.get());
@@ -166,6 +169,25 @@ void GlDevice::BeginFrame() {
     if (!it->inUse && ++it->idleFrames > kPoolIdleFrames) it = pool_.erase(it);
     else ++it;
   }
+  // A pair not drawn for a while (another theme is shown) gives its GPU copy back.
+  for (auto it = maskInAlpha_.begin(); it != maskInAlpha_.end();) {
+    if (it->mainAlive.expired() || it->maskAlive.expired() || ++it->idleFrames > kPoolIdleFrames)
+      it = maskInAlpha_.erase(it);
+    else ++it;
+  }
+}
+
+bool GlDevice::EnsureTwoFetchProgram() {
+  if (twoFetchProgram_) return twoFetchProgram_->IsValid();
+  twoFetchProgram_ = std::make_unique<GlProgram>(shaders::kQuadVertex, shaders::kQuadFragment);
+  if (!twoFetchProgram_->IsValid()) {
+    log_.Warning("Render: shader build failed: " + twoFetchProgram_->error());
+    return false;
+  }
+  glUseProgram(twoFetchProgram_->get());
+  glUniform1i(twoFetchProgram_->Uniform("u_main"), 0);
+  glUniform1i(twoFetchProgram_->Uniform("u_mask"), 1);
+  return true;
 }
 
 void GlDevice::EnsureIndexCapacity(int quads) {
@@ -218,14 +240,24 @@ void GlDevice::Draw(const QuadBatcher& batcher) {
   if (batcher.batches().empty() || batcher.vertices().empty() || !MakeCurrent()) return;
   EnsureIndexCapacity(batcher.quadCount());
   UploadAndBindQuads(batcher.vertices().data(), batcher.vertices().size(), frameVertices_, frameArray_);
-  glUseProgram(quadProgram_->get());
+  GLuint program = quadProgram_->get();
+  glUseProgram(program);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   for (const QuadBatch& batch : batcher.batches()) {
     if (batch.quadCount == 0) continue;
     // Blending an opaque quad gives the same pixels; skipping it saves fill time.
     if (batch.blend) glEnable(GL_BLEND);
     else glDisable(GL_BLEND);
-    BindTextures(batch.mainTexture, batch.maskTexture);
+    if (batch.maskInMainAlpha) {
+      const GLuint name = MaskInAlphaName(*batch.mainTexture, *batch.maskTexture);
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, name);
+    } else {
+      BindTextures(batch.mainTexture, batch.maskTexture);
+    }
+    const GLuint wanted =
+        batch.separateMask && EnsureTwoFetchProgram() ? twoFetchProgram_->get() : quadProgram_->get();
+    if (wanted != program) glUseProgram(program = wanted);
     const auto offset = static_cast<size_t>(batch.firstQuad) * 6 * sizeof(GLuint);
     glDrawElements(GL_TRIANGLES, batch.quadCount * 6, GL_UNSIGNED_INT, reinterpret_cast<const void*>(offset));
   }
@@ -239,7 +271,7 @@ void GlDevice::DrawFullTarget(const Texture& source, QuadMode mode, const Color&
   FullTargetQuad(v, mode, color, 1, mask ? 1 : 0);
   BindTextures(&source, mask);
   UploadAndBindQuads(v, 4, blitVertices_, blitArray_);
-  glUseProgram(quadProgram_->get());
+  glUseProgram(mask && EnsureTwoFetchProgram() ? twoFetchProgram_->get() : quadProgram_->get());
   glDisable(GL_BLEND);
   glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
   glBindVertexArray(0);
@@ -310,6 +342,35 @@ GLuint GlDevice::TextureName(const Texture* texture) {
     t.MarkUploaded();
   }
   return t.gpuHandle;
+}
+
+GLuint GlDevice::MaskInAlphaName(const Texture& main, const Texture& mask) {
+  MaskInAlpha* entry = nullptr;
+  for (MaskInAlpha& m : maskInAlpha_)
+    if (m.main == &main && m.mask == &mask) entry = &m;
+  if (!entry) {
+    maskInAlpha_.push_back({&main, &mask, main.weak_from_this(), mask.weak_from_this(), 0, 0,
+                            GlTexture(gl::NewTexture()), 0});
+    entry = &maskInAlpha_.back();
+  }
+  entry->idleFrames = 0;
+  if (entry->mainVersion == main.version() && entry->maskVersion == mask.version()) return entry->texture.get();
+  // Colours from the main texture, alpha from the mask's red channel (the main is opaque).
+  staging_ = main.pixels();
+  const std::vector<uint8_t>& maskPixels = mask.pixels();
+  for (size_t i = 3; i < staging_.size() && i < maskPixels.size(); i += 4) staging_[i] = maskPixels[i - 3];
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, entry->texture.get());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, main.width(), main.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, staging_.data());
+  SetSampling(GL_REPEAT);
+  entry->mainVersion = main.version();
+  entry->maskVersion = mask.version();
+  // Both live on the GPU in this form now; what they were read from can give them again.
+  const_cast<Texture&>(main).DropCpuCopy();
+  const_cast<Texture&>(mask).DropCpuCopy();
+  std::vector<uint8_t>().swap(staging_);
+  return entry->texture.get();
 }
 
 bool GlDevice::CreateTarget(RenderTexture& target) {

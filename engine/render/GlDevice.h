@@ -15,8 +15,9 @@ class Log;
 class RenderTexture;
 class Texture;
 
-// Everything GL of one context: the two programs, the white texture, the frame's vertex buffer,
-// uploaded textures, render-texture targets and their pool. Made while its context is current;
+// Everything GL of one context: the quad and blur programs, the white texture, the frame's vertex
+// buffer, uploaded textures (opaque ones with their mask as alpha where a batch allows), render
+// texture targets and their pool. Made while its context is current;
 // every call makes that context current again first, and does nothing when it cannot.
 // It must die before its context does; if the context is already gone it just forgets its names.
 class GlDevice {
@@ -72,12 +73,17 @@ class GlDevice {
   void AbandonAll();
   // Main texture on unit 0, mask on unit 1 (white where null).
   void BindTextures(const Texture* main, const Texture* mask);
+  // The texture of an opaque main with the mask as its alpha; made (or remade) as needed.
+  GLuint MaskInAlphaName(const Texture& main, const Texture& mask);
+  // The batched program that samples a mask texture of its own, built on first need.
+  bool EnsureTwoFetchProgram();
 
   Log& log_;
   void* context_;  // SDL_GLContext
   uint32_t windowId_;  // SDL id of the window the context was made current with; 0 when none
   uint32_t serial_ = 0;
-  std::unique_ptr<GlProgram> quadProgram_;
+  std::unique_ptr<GlProgram> quadProgram_;  // one fetch: no separate mask
+  std::unique_ptr<GlProgram> twoFetchProgram_;  // main and mask textures; null until first needed
   std::unique_ptr<GlProgram> blurProgram_;  // null until the first blur
   GLint blurStep_ = -1;
   GlTexture white_;
@@ -94,6 +100,17 @@ class GlDevice {
     int idleFrames;
   };
   std::vector<PoolEntry> pool_;
+  // Opaque main textures with their mask as alpha, kept while both textures live and are drawn.
+  struct MaskInAlpha {
+    const Texture* main;
+    const Texture* mask;
+    std::weak_ptr<const Texture> mainAlive, maskAlive;  // a key's address may be reused once it dies
+    uint32_t mainVersion, maskVersion;
+    GlTexture texture;
+    int idleFrames;
+  };
+  std::vector<MaskInAlpha> maskInAlpha_;
+  std::vector<uint8_t> staging_;  // pixels of the texture being combined
 };
 
 }  // namespace eng

@@ -19,6 +19,23 @@ bool QuadBatcher::IsOpaque(const DrawQuad& quad) {
   return !quad.mainTexture || quad.mainTexture->opaque();
 }
 
+bool QuadBatcher::CanCarryMaskInAlpha(const Texture& main, const Texture& mask) {
+  return main.width() == mask.width() && main.height() == mask.height() && !main.weak_from_this().expired() &&
+         !mask.weak_from_this().expired() && main.opaque();
+}
+
+void QuadBatcher::Finish(QuadBatch& batch) {
+  batch.maskInMainAlpha =
+      batch.mainTexture && batch.maskTexture && CanCarryMaskInAlpha(*batch.mainTexture, *batch.maskTexture);
+  const auto first = static_cast<size_t>(batch.firstQuad) * 4;
+  const auto end = first + static_cast<size_t>(batch.quadCount) * 4;
+  for (size_t v = first; v < end; ++v) {
+    uint8_t& useMask = vertices_[v].useMask;
+    if (batch.maskInMainAlpha) useMask = useMask == 1 ? 2 : 3;
+    else batch.separateMask = batch.separateMask || useMask == 1;
+  }
+}
+
 void QuadBatcher::Build(const std::vector<DrawQuad>& quads) {
   vertices_.clear();
   batches_.clear();
@@ -27,6 +44,7 @@ void QuadBatcher::Build(const std::vector<DrawQuad>& quads) {
     const DrawQuad& quad = quads[q];
     if (batches_.empty() || !Fits(batches_.back().mainTexture, quad.mainTexture) ||
         !Fits(batches_.back().maskTexture, quad.maskTexture)) {
+      if (!batches_.empty()) Finish(batches_.back());
       QuadBatch next;
       next.firstQuad = static_cast<int>(q);
       batches_.push_back(next);
@@ -45,6 +63,7 @@ void QuadBatcher::Build(const std::vector<DrawQuad>& quads) {
                            static_cast<uint8_t>(quad.mode), 0});
     }
   }
+  if (!batches_.empty()) Finish(batches_.back());
 }
 
 }  // namespace eng

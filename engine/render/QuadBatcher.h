@@ -11,7 +11,9 @@ struct QuadVertex {
   float x, y;  // clip space
   float u, v;
   uint8_t r, g, b, a;
-  // 1: sample the batch's main texture, 0: white. Likewise for the mask.
+  // useMain 1: sample the batch's main texture, 0: white.
+  // useMask 0: no mask (white), 1: the mask texture, 2: the mask rides in the main texture's alpha,
+  // 3: no mask in a batch whose main texture carries one in its alpha (the main is opaque).
   uint8_t useMain, useMask, mode, unused;
 };
 
@@ -24,6 +26,11 @@ struct QuadBatch {
   const Texture* maskTexture = nullptr;
   // Some quad of the batch lets what is behind show through; an opaque batch skips blending.
   bool blend = false;
+  // The main texture is opaque and the mask has its size: the backend samples one texture that
+  // holds the main colours and the mask as alpha, one fetch a pixel instead of two.
+  bool maskInMainAlpha = false;
+  // Some quad samples the mask as a texture of its own (a second fetch for every pixel).
+  bool separateMask = false;
 };
 
 // Turns a frame's quads, in drawing order, into one vertex array and the fewest batches that keep
@@ -44,8 +51,13 @@ class QuadBatcher {
 
   // Covers what is behind it completely: opaque colours and an opaque main texture (or none).
   static bool IsOpaque(const DrawQuad& quad);
+  // The mask can travel in the main texture's alpha: the main is opaque, both have one size and
+  // both are shared-owned (the backend keeps the pair's texture only while both live).
+  static bool CanCarryMaskInAlpha(const Texture& main, const Texture& mask);
 
  private:
+  void Finish(QuadBatch& batch);
+
   std::vector<QuadVertex> vertices_;
   std::vector<QuadBatch> batches_;
 };

@@ -46,6 +46,35 @@ void main() {
 }
 )";
 
+// The same three modes with one texture fetch a pixel, for batches with no separate mask: the
+// fetch, not the arithmetic, is what a pixel costs on a software rasteriser (measured: the
+// full-screen background panel takes two thirds of the time of two fetches). useMask 2: the
+// mask is the main texture's alpha and the main is opaque; 3: the main is opaque and its alpha
+// belongs to another quad's mask.
+const char* const kQuadFragmentOneFetch = R"(#version 300 es
+precision highp float;
+precision highp int;
+uniform sampler2D u_main;
+in vec2 v_uv;
+in vec4 v_color;
+flat in uvec4 v_params;
+out vec4 o_color;
+
+void main() {
+  vec4 sampled = texture(u_main, v_uv);
+  vec4 texel = v_params.x == 0u ? vec4(1.0) : sampled;
+  float mask = v_params.y == 2u ? sampled.a : 1.0;
+  if (v_params.y >= 2u) texel.a = 1.0;
+  if (v_params.z == 0u) {
+    o_color = vec4(texel.rgb * mix(vec3(1.0), v_color.rgb, mask), texel.a * v_color.a);
+  } else if (v_params.z == 2u) {
+    o_color = vec4(v_color.rgb, v_color.a * texel.a);
+  } else {
+    o_color = texel * v_color;
+  }
+}
+)";
+
 const char* const kBlurVertex = R"(#version 300 es
 layout(location = 0) in vec2 a_position;
 layout(location = 1) in vec2 a_uv;

@@ -7,6 +7,7 @@ namespace eng::shaders {
 // The batched quad program: clip-space positions, per-vertex colour, texture flags and QuadMode.
 extern const char* const kQuadVertex;
 extern const char* const kQuadFragment;
+extern const char* const kQuadFragmentOneFetch;
 
 // One direction of the separable Gaussian blur ("Custom/BlurEffect"); u_step is the sampling
 // step in texture coordinates (one source texel along the pass's axis, times the blur size).

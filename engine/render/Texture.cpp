@@ -109,7 +109,11 @@ void Texture::ReadAgain() const {
 
 void Texture::MarkUploaded() {
   gpuVersion = version_;
-  if (!(fromFile_ || make_) || released_ || pending() || gpuHandle == 0) return;
+  if (gpuHandle != 0) DropCpuCopy();
+}
+
+void Texture::DropCpuCopy() {
+  if (!(fromFile_ || make_) || released_ || pending()) return;
   opaque();  // worked out while the pixels are here; the draw order asks for it every frame
   std::vector<uint8_t>().swap(pixels_);
   released_ = true;

@@ -77,6 +77,9 @@ class Texture : public std::enable_shared_from_this<Texture> {
   // Backend: the current version is now on the GPU. A texture read from a file then drops its CPU
   // pixels (they are read from the file again if someone asks for them).
   void MarkUploaded();
+  // Backend: the pixels are on the GPU in another form (combined with another texture); a texture
+  // read from a file or a source drops its CPU copy as after an upload.
+  void DropCpuCopy();
   // Serial of the drawing device (GL context) that owns gpuHandle; a handle of another is stale.
   uint32_t gpuOwner = 0;
 

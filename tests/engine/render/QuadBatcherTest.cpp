@@ -11,9 +11,11 @@ namespace {
 using eng::DrawQuad;
 using eng::QuadBatcher;
 
+// Translucent, so a mask never rides in their alpha and every quad keeps its plain flags.
 std::vector<std::shared_ptr<eng::Texture>> Textures(int n) {
   std::vector<std::shared_ptr<eng::Texture>> out;
-  for (int i = 0; i < n; ++i) out.push_back(eng::Texture::FromPixels(1, 1, {}, "t" + std::to_string(i)));
+  for (int i = 0; i < n; ++i)
+    out.push_back(eng::Texture::FromPixels(1, 1, {255, 255, 255, 128}, "t" + std::to_string(i)));
   return out;
 }
 
@@ -119,6 +121,47 @@ TEST(QuadBatcher, BatchesBlendOnlyWhenSomeQuadIsTranslucent) {
   // Opacity follows new pixels.
   holed->SetPixels({1, 1, 1, 255, 1, 1, 1, 255});
   EXPECT_TRUE(holed->opaque());
+}
+
+TEST(QuadBatcher, AnOpaqueMainCarriesTheBatchsMaskInItsAlpha) {
+  auto solid = eng::Texture::FromPixels(2, 1, {9, 9, 9, 255, 9, 9, 9, 255}, "solid");
+  auto holed = eng::Texture::FromPixels(2, 1, {9, 9, 9, 255, 9, 9, 9, 254}, "holed");
+  auto mask = eng::Texture::FromPixels(2, 1, {0, 0, 0, 255, 255, 255, 255, 255}, "mask");
+  auto wideMask = eng::Texture::FromPixels(4, 1, {}, "wideMask");
+  const eng::Texture stray(2, 1, {}, "not shared-owned");
+  const auto world = eng::QuadMode::World;
+  struct Case {
+    const char* what;
+    std::vector<DrawQuad> quads;
+    bool maskInAlpha, separateMask;
+    std::vector<int> useMask;  // per quad
+  } cases[] = {
+      {"opaque main, same-size mask",
+       {Quad(solid.get(), mask.get(), world), Quad(solid.get()), Quad(nullptr, mask.get(), world), Quad(nullptr)},
+       true, false, {2, 3, 2, 3}},
+      {"the pair is known only once the batch has both",
+       {Quad(nullptr), Quad(solid.get()), Quad(nullptr, mask.get(), world)}, true, false, {3, 3, 2}},
+      {"translucent main", {Quad(holed.get(), mask.get(), world), Quad(holed.get())}, false, true, {1, 0}},
+      {"mask of another size", {Quad(solid.get(), wideMask.get(), world)}, false, true, {1}},
+      {"a texture no one shares", {Quad(&stray, mask.get(), world)}, false, true, {1}},
+      {"no mask at all", {Quad(solid.get()), Quad(nullptr)}, false, false, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    QuadBatcher b;
+    b.Build(c.quads);
+    ASSERT_EQ(b.batches().size(), 1u) << c.what;
+    EXPECT_EQ(b.batches()[0].maskInMainAlpha, c.maskInAlpha) << c.what;
+    EXPECT_EQ(b.batches()[0].separateMask, c.separateMask) << c.what;
+    for (size_t q = 0; q < c.useMask.size(); ++q)
+      for (int v = 0; v < 4; ++v) EXPECT_EQ(b.vertices()[q * 4 + v].useMask, c.useMask[q]) << c.what << " quad " << q;
+  }
+  // Each batch decides for itself.
+  QuadBatcher b;
+  b.Build({Quad(solid.get(), mask.get(), world), Quad(holed.get(), mask.get(), world)});
+  ASSERT_EQ(b.batches().size(), 2u);
+  EXPECT_TRUE(b.batches()[0].maskInMainAlpha);
+  EXPECT_FALSE(b.batches()[1].maskInMainAlpha);
+  EXPECT_EQ(b.vertices()[4].useMask, 1);
 }
 
 TEST(QuadBatcher, ColoursAreClampedToBytes) {
