@@ -8,18 +8,19 @@ set(HOPLARK_SHARE_DIR ${CMAKE_INSTALL_DATADIR}/hoplark)
 set(HOPLARK_PACKAGING_OUT ${CMAKE_BINARY_DIR}/packaging)
 set(HOPLARK_ICON_SIZES 16 24 32 48 64 128 256 512)  # what the asset generator draws
 
-# The version goes into the metainfo and the manual from the project's one version.
+# The version goes into the metainfo, the manual and the changelog from the project's one version.
 configure_file(${CMAKE_SOURCE_DIR}/packaging/com.hoplark.hoplark.metainfo.xml.in
                ${HOPLARK_PACKAGING_OUT}/com.hoplark.hoplark.metainfo.xml @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/hoplark.6.in ${HOPLARK_PACKAGING_OUT}/hoplark.6 @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${HOPLARK_PACKAGING_OUT}/changelog @ONLY)
 
 # Manual and changelog go in compressed, without a time stamp, so packages build reproducibly.
 find_program(GZIP_PROGRAM gzip REQUIRED)
 add_custom_command(
   OUTPUT ${HOPLARK_PACKAGING_OUT}/hoplark.6.gz ${HOPLARK_PACKAGING_OUT}/changelog.gz
   COMMAND ${GZIP_PROGRAM} -9nfk ${HOPLARK_PACKAGING_OUT}/hoplark.6
-  COMMAND ${GZIP_PROGRAM} -9nc ${CMAKE_SOURCE_DIR}/packaging/changelog > ${HOPLARK_PACKAGING_OUT}/changelog.gz
-  DEPENDS ${HOPLARK_PACKAGING_OUT}/hoplark.6 ${CMAKE_SOURCE_DIR}/packaging/changelog
+  COMMAND ${GZIP_PROGRAM} -9nfk ${HOPLARK_PACKAGING_OUT}/changelog
+  DEPENDS ${HOPLARK_PACKAGING_OUT}/hoplark.6 ${HOPLARK_PACKAGING_OUT}/changelog
   COMMENT "Compressing the manual and the changelog")
 add_custom_target(hoplark_docs ALL DEPENDS ${HOPLARK_PACKAGING_OUT}/hoplark.6.gz ${HOPLARK_PACKAGING_OUT}/changelog.gz)
 
