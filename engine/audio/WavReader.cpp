@@ -23,27 +23,27 @@ std::optional<PcmData> ParseWav(std::span<const uint8_t> bytes, std::string& err
   // A cut-off file is a broken file, not a shorter sound (SDL would otherwise keep what is there).
   SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict");
   SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec wav{};  // the file's own sample format
   Uint8* raw = nullptr;
   Uint32 length = 0;
-  if (!stream || !SDL_LoadWAV_RW(stream, 1, &spec, &raw, &length)) {
+  if (!stream || !SDL_LoadWAV_RW(stream, 1, &wav, &raw, &length)) {
     error = SDL_GetError();
     if (error.empty()) error = "not a readable WAV file";
     return std::nullopt;
   }
   const std::unique_ptr<Uint8, WavBufferFree> decoded(raw);
-  if (spec.channels != 1 && spec.channels != 2) {
-    error = std::to_string(spec.channels) + " channels (mono or stereo only)";
+  if (wav.channels != 1 && wav.channels != 2) {
+    error = std::to_string(wav.channels) + " channels (mono or stereo only)";
     return std::nullopt;
   }
-  if (spec.freq <= 0) {
-    error = "bad sample rate " + std::to_string(spec.freq);
+  if (wav.freq <= 0) {
+    error = "bad sample rate " + std::to_string(wav.freq);
     return std::nullopt;
   }
 
   SDL_AudioCVT convert;
-  const int built = SDL_BuildAudioCVT(&convert, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, spec.channels,
-                                      spec.freq);
+  const int built = SDL_BuildAudioCVT(&convert, wav.format, wav.channels, wav.freq, AUDIO_S16SYS, wav.channels,
+                                      wav.freq);
   if (built < 0) {
     error = SDL_GetError();
     return std::nullopt;
@@ -61,15 +61,15 @@ std::optional<PcmData> ParseWav(std::span<const uint8_t> bytes, std::string& err
     outBytes = static_cast<size_t>(convert.len_cvt);
   }
 
-  const size_t frames = outBytes / (sizeof(int16_t) * static_cast<size_t>(spec.channels));
+  const size_t frames = outBytes / (sizeof(int16_t) * static_cast<size_t>(wav.channels));
   if (frames == 0) {
     error = "no samples";
     return std::nullopt;
   }
   PcmData pcm;
-  pcm.sampleRate = spec.freq;
-  pcm.channels = spec.channels;
-  pcm.samples.resize(frames * static_cast<size_t>(spec.channels));
+  pcm.sampleRate = wav.freq;
+  pcm.channels = wav.channels;
+  pcm.samples.resize(frames * static_cast<size_t>(wav.channels));
   std::memcpy(pcm.samples.data(), work.data(), pcm.samples.size() * sizeof(int16_t));
   return pcm;
 }
