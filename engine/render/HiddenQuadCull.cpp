@@ -24,6 +24,20 @@ void Bounds(const DrawQuad& q, Vec2& lo, Vec2& hi) {
   }
 }
 
+// What of `q` can be seen: the quad itself when it lies on the screen, else its bounding box cut
+// to the clip square (a bigger area than the quad's own visible part, so never too little).
+void VisiblePart(const DrawQuad& q, const Vec2& lo, const Vec2& hi, DrawQuad& out, Vec2& visibleLo, Vec2& visibleHi) {
+  const Vec2 screenLo{-1.0f, -1.0f}, screenHi{1.0f, 1.0f};
+  visibleLo = glm::max(lo, screenLo);
+  visibleHi = glm::min(hi, screenHi);
+  out = q;
+  if (visibleLo == lo && visibleHi == hi) return;
+  out.position[0] = visibleLo;
+  out.position[1] = {visibleHi.x, visibleLo.y};
+  out.position[2] = visibleHi;
+  out.position[3] = {visibleLo.x, visibleHi.y};
+}
+
 }  // namespace
 
 bool HiddenQuadCull::Covers(const DrawQuad& outer, const DrawQuad& inner) {
@@ -49,14 +63,18 @@ int HiddenQuadCull::Apply(std::vector<DrawQuad>& quads, size_t begin, size_t end
   occluders_.clear();
   hidden_.assign(end - begin, 0);
   int dropped = 0;
-  // Back from the last drawn: each quad is tested against the opaque ones drawn after it.
+  // Back from the last drawn: each quad is tested against the opaque ones drawn after it. Only
+  // its part on the screen counts: a background panel taller than the view is hidden by another
+  // that fills the view.
+  DrawQuad visible;
   for (size_t i = end; i-- > begin;) {
     const DrawQuad& q = quads[i];
-    Vec2 lo, hi;
+    Vec2 lo, hi, visibleLo, visibleHi;
     Bounds(q, lo, hi);
+    VisiblePart(q, lo, hi, visible, visibleLo, visibleHi);
     for (const Occluder& o : occluders_) {
-      if (lo.x < o.min.x || lo.y < o.min.y || hi.x > o.max.x || hi.y > o.max.y) continue;
-      if (Covers(quads[o.index], q)) {
+      if (visibleLo.x < o.min.x || visibleLo.y < o.min.y || visibleHi.x > o.max.x || visibleHi.y > o.max.y) continue;
+      if (Covers(quads[o.index], visible)) {
         hidden_[i - begin] = 1;
         ++dropped;
         break;

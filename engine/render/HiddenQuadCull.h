@@ -8,8 +8,8 @@ namespace eng {
 // Drops the quads that a quad drawn later covers completely with opaque pixels: they would be
 // rasterised and then painted over (a soft shadow's centre behind its object, say). Without depth
 // testing every hidden pixel costs fill time, and a software rasteriser pays for each one.
-// Quads stay in order; only whole containment in one later opaque quad counts, so the picture
-// never changes. Allocation-free once `occluders` has grown to the frame's size.
+// Quads stay in order; only whole containment of a quad's part on the screen in one later opaque
+// quad counts, so the picture never changes. Allocation-free once `occluders` has grown to the frame's size.
 class HiddenQuadCull {
  public:
   // Culls within quads[begin, end) and closes the gap; returns how many quads it dropped.

@@ -51,6 +51,11 @@ TEST(HiddenQuadCull, DropsOnlyQuadsWhollyInsideALaterOpaqueQuad) {
       {"a corner outside the turned cover", {Quad(-0.45f, -0.45f, 0.45f, 0.45f), Quad(-0.5f, -0.5f, 0.5f, 0.5f, 1.0f, 30.0f)}, {true, true}},
       {"inside a mirrored cover", {Quad(-0.2f, -0.2f, 0.2f, 0.2f), mirrored}, {false, true}},
       {"a hidden cover hides nothing of its own", {Quad(-0.1f, -0.1f, 0.1f, 0.1f), Quad(-0.3f, -0.3f, 0.3f, 0.3f), Quad(-0.5f, -0.5f, 0.5f, 0.5f)}, {false, false, true}},
+      // Background panels taller than the view: only what is on the screen has to be covered.
+      {"on screen, under a panel that fills the view", {Quad(-9.0f, -11.0f, 9.0f, 1.5f), Quad(-9.5f, -1.5f, 9.5f, 12.0f)}, {false, true}},
+      {"its on-screen part sticks out", {Quad(-9.0f, -11.0f, 9.0f, 1.5f), Quad(-9.5f, -0.5f, 9.5f, 12.0f)}, {true, true}},
+      {"off-screen parts beside a smaller cover", {Quad(-3.0f, -0.2f, 0.2f, 0.2f), Quad(-1.5f, -0.5f, 0.5f, 0.5f)}, {false, true}},
+      {"the cover ends at the screen's edge", {Quad(-3.0f, -0.2f, 0.2f, 0.2f), Quad(-1.0f, -0.5f, 0.5f, 0.5f)}, {true, true}},
   };
   eng::HiddenQuadCull cull;
   for (const Case& c : cases) {
