@@ -1,6 +1,9 @@
-// Cost of measuring a line of text with the font's kerning against summing the advances alone
-// (what measuring cost before kerning), for a Latin and a Cyrillic label.
+// Cost of measuring a line of text: a line measured before (remembered), a new line with the font's
+// kerning, and summing the advances alone (what measuring cost before kerning), for a Latin and a
+// Cyrillic label.
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +26,19 @@ void BM_LineAdvanceKerned(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(font.LineAdvance(line));
 }
 BENCHMARK(BM_LineAdvanceKerned)->Arg(0)->Arg(1);
+
+// Every measurement a line not seen lately: more distinct lines than the font remembers.
+void BM_LineAdvanceKernedNewLine(benchmark::State& state) {
+  eng::Font font(kFont);
+  std::vector<std::string> lines;
+  for (int i = 0; i < 2048; ++i) lines.push_back(std::string(kLines[state.range(0)]) + std::to_string(i));
+  size_t next = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(font.LineAdvance(lines[next]));
+    next = (next + 1) % lines.size();
+  }
+}
+BENCHMARK(BM_LineAdvanceKernedNewLine)->Arg(0)->Arg(1);
 
 void BM_LineAdvancesOnly(benchmark::State& state) {
   eng::Font& font = SharedFont();

@@ -54,12 +54,19 @@ float Font::Advance(uint32_t codepoint) { return Lookup(codepoint).advance; }
 
 float Font::Kerning(uint32_t leftGlyph, uint32_t rightGlyph) const {
   if (!hasKerning_ || leftGlyph == 0 || rightGlyph == 0) return 0.0f;
+  const uint64_t pair = (static_cast<uint64_t>(leftGlyph) << 32) | rightGlyph;
+  if (const auto it = kerningPairs_.find(pair); it != kerningPairs_.end()) return it->second;
   FT_Vector delta{};
-  if (FT_Get_Kerning(face_, leftGlyph, rightGlyph, FT_KERNING_UNSCALED, &delta) != 0) return 0.0f;
-  return static_cast<float>(delta.x) / unitsPerEm_;
+  const float kerning = FT_Get_Kerning(face_, leftGlyph, rightGlyph, FT_KERNING_UNSCALED, &delta) == 0
+                            ? static_cast<float>(delta.x) / unitsPerEm_
+                            : 0.0f;
+  if (kerningPairs_.size() >= kMaxRememberedPairs) kerningPairs_.clear();
+  kerningPairs_.emplace(pair, kerning);
+  return kerning;
 }
 
 float Font::LineAdvance(std::string_view line) {
+  if (const auto it = lineWidths_.find(line); it != lineWidths_.end()) return it->second;
   float width = 0.0f;
   uint32_t previous = 0;
   for (size_t i = 0; i < line.size();) {
@@ -67,6 +74,8 @@ float Font::LineAdvance(std::string_view line) {
     width += m.advance + Kerning(previous, m.glyph);
     previous = m.glyph;
   }
+  if (lineWidths_.size() >= kMaxRememberedLines) lineWidths_.clear();
+  lineWidths_.emplace(std::string(line), width);
   return width;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -45,6 +46,7 @@ class Font {
   // font's kerning table; 0 when the font has none for the pair.
   float Kerning(uint32_t leftGlyph, uint32_t rightGlyph) const;
   // Width of a line of UTF-8 text, per em: the advances plus the kerning between neighbours.
+  // Labels are measured every frame but rarely change, so recent lines' widths are remembered.
   float LineAdvance(std::string_view line);
   // Widest line by number of lines times lineHeight * lineSpacing, in units of fontSize.
   Vec2 Measure(std::string_view text, float fontSize, float lineSpacing);
@@ -71,6 +73,15 @@ class Font {
   static constexpr uint32_t kTableSize = 0x530;
   std::vector<Metrics> table_;
   std::unordered_map<uint32_t, Metrics> others_;
+  struct LineHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view line) const { return std::hash<std::string_view>{}(line); }
+  };
+  static constexpr size_t kMaxRememberedLines = 512;  // a counting label must not grow it forever
+  static constexpr size_t kMaxRememberedPairs = 8192;
+  std::unordered_map<std::string, float, LineHash, std::equal_to<>> lineWidths_;
+  // Pairs already asked for (left glyph << 32 | right glyph): drawing asks for every pair each frame.
+  mutable std::unordered_map<uint64_t, float> kerningPairs_;
 };
 
 }  // namespace eng

@@ -1,6 +1,8 @@
 // [UI][Text] Measuring labels with FreeType, headless, and fitting rectangles to them.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/ui/Font.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Utf8.h"
@@ -74,6 +76,20 @@ TEST_F(TextFixture, KernedPairsAreTighterThanTheirAdvances) {
   // Pairs without kerning, and the missing glyph, measure as their plain advances.
   EXPECT_FLOAT_EQ(font.LineAdvance("HH"), 2.0f * font.Advance('H'));
   EXPECT_FLOAT_EQ(font.Kerning(0, font.GlyphIndex('V')), 0.0f);
+}
+
+// Widths are remembered; whether a line comes from memory, or the memory was emptied past its
+// cap, the width is the same as measuring it afresh in a new font object.
+TEST_F(TextFixture, RememberedWidthsMatchFreshMeasurements) {
+  Font font(kFontPath);
+  ASSERT_TRUE(font.IsValid());
+  const float first = font.LineAdvance("AV Ty");
+  EXPECT_FLOAT_EQ(font.LineAdvance("AV Ty"), first);
+  for (int i = 0; i < 2000; ++i) (void)font.LineAdvance("line " + std::to_string(i));
+  EXPECT_FLOAT_EQ(font.LineAdvance("AV Ty"), first);
+  Font fresh(kFontPath);
+  EXPECT_FLOAT_EQ(fresh.LineAdvance("line 1999"), font.LineAdvance("line 1999"));
+  EXPECT_FLOAT_EQ(fresh.LineAdvance("line 3"), font.LineAdvance("line 3"));
 }
 
 TEST_F(TextFixture, FitToTextResizesOnForcedRebuild) {
