@@ -50,7 +50,7 @@ std::string UsageText() {
          "  --trace FILE          write the state as one JSON line every K frames\n"
          "  --trace-every K       trace period in frames (default 1)\n"
          "  --screenshot FILE.png draw the last frame offscreen and save it\n"
-         "  --size WxH            screen size in pixels (default 540x960)\n"
+         "  --size WxH            screen size in pixels (default 540x960; a window: as last closed)\n"
          "  --dpi N               screen density reported to the game\n"
          "  --lang CODE           system language reported to the game (en, ru, ...)\n"
          "  --max-fps N           windowed frame-rate cap, 0 for none (default 60)\n"
