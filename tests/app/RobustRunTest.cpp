@@ -117,7 +117,7 @@ int RunUntilSignal(const std::string& args, int signal, const std::string& out, 
   auto started = [&] {
     std::error_code missing;
     const auto size = std::filesystem::file_size(playing, missing);
-    return !missing && size > 150;  // a few rounds reported
+    return !missing && size > 150;  // a few rounds reported, or frames traced
   };
   for (int i = 0; i < 200 && !started(); ++i) ::usleep(50 * 1000);
   ::kill(child, signal);
@@ -159,6 +159,19 @@ TEST_F(RobustRun, SignalsEndAHeadlessRunWithItsDumpTraceAndStore) {
     EXPECT_EQ(eng::PreferencesStore::Open(store, log)->GetInt("ScoreTotal"), dumped);
     EXPECT_TRUE(log.Lines().empty()) << log.Lines().front().text;
   }
+}
+
+TEST_F(RobustRun, ASignalToAWindowClosesItLikeTheUser) {
+  // SDL turns the signal into a quit event: the run ends as if the window was closed.
+  const int status = RunUntilSignal("--quiet --prefs " + Path("w.sqlite") + " --dump " + Path("w.json") +
+                                        " --trace " + Path("w.trace"),
+                                    SIGTERM, Path("w.out"), Path("w.trace"));
+  if (status == 1 && Read(Path("w.trace")).empty()) GTEST_SKIP() << "no window could be opened here";
+  ASSERT_EQ(status, 0);
+  const nlohmann::json dump = nlohmann::json::parse(Read(Path("w.json")), nullptr, false);
+  ASSERT_FALSE(dump.is_discarded());
+  EXPECT_GT(dump.value("frame", int64_t{0}), 0);
+  EXPECT_FALSE(std::filesystem::exists(Path("w.sqlite-wal")));
 }
 
 }  // namespace
