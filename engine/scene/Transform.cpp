@@ -65,8 +65,7 @@ Vec3 EulerFromMatrix(const glm::mat3& m) {
 // 1 / s, with 0 for a flattened axis so that points on it map to 0 rather than to infinity.
 float SafeInverse(float s) { return s != 0.0f ? 1.0f / s : 0.0f; }
 
-glm::mat4 LocalMatrix(const Vec3& p, const Vec3& euler, const Vec3& s) {
-  const glm::mat3 r = RotationMatrix(euler);
+glm::mat4 LocalMatrix(const Vec3& p, const glm::mat3& r, const Vec3& s) {
   glm::mat4 m(1.0f);
   m[0] = glm::vec4(r[0] * s.x, 0.0f);
   m[1] = glm::vec4(r[1] * s.y, 0.0f);
@@ -77,6 +76,25 @@ glm::mat4 LocalMatrix(const Vec3& p, const Vec3& euler, const Vec3& s) {
 
 }  // namespace
 
+const glm::mat3& Transform::LocalRotation() const {
+  // Angles are read far more often than they change (every world position walks the chain).
+  if (!(matrixAngles_ == localEuler_) || !matrixKnown_) {
+    matrix_ = RotationMatrix(localEuler_);
+    matrixAngles_ = localEuler_;
+    matrixKnown_ = true;
+  }
+  return matrix_;
+}
+
+const glm::quat& Transform::LocalQuat() const {
+  if (!(quatAngles_ == localEuler_) || !quatKnown_) {
+    quat_ = QuatFromEuler(localEuler_);
+    quatAngles_ = localEuler_;
+    quatKnown_ = true;
+  }
+  return quat_;
+}
+
 glm::quat Transform::QuatFromEuler(const Vec3& d) {
   return AxisQuat(d.y, 1) * AxisQuat(d.x, 0) * AxisQuat(d.z, 2);
 }
@@ -84,7 +102,7 @@ glm::quat Transform::QuatFromEuler(const Vec3& d) {
 Vec3 Transform::EulerFromQuat(const glm::quat& q) { return EulerFromMatrix(glm::mat3_cast(q)); }
 
 glm::mat3 Transform::WorldRotationMatrix() const {
-  const glm::mat3 local = RotationMatrix(localEuler_);
+  const glm::mat3& local = LocalRotation();
   return parent_ ? parent_->WorldRotationMatrix() * local : local;
 }
 
@@ -99,7 +117,7 @@ bool Transform::ChainIsZOnly() const {
 }
 
 glm::mat4 Transform::localToWorldMatrix() const {
-  const glm::mat4 local = LocalMatrix(localPosition_, localEuler_, localScale_);
+  const glm::mat4 local = LocalMatrix(localPosition_, LocalRotation(), localScale_);
   return parent_ ? parent_->localToWorldMatrix() * local : local;
 }
 
@@ -127,7 +145,7 @@ void Transform::setEulerAngles(const Vec3& world) {
 }
 
 glm::quat Transform::rotation() const {
-  const glm::quat local = QuatFromEuler(localEuler_);
+  const glm::quat& local = LocalQuat();
   return parent_ ? parent_->rotation() * local : local;
 }
 
@@ -142,13 +160,13 @@ Vec3 Transform::lossyScale() const {
 // Both walk the chain one level at a time instead of multiplying (or inverting) 4x4 matrices: fewer
 // roundings, and none at all for quarter turns and whole numbers.
 Vec3 Transform::TransformPoint(const Vec3& local) const {
-  const Vec3 inParent = localPosition_ + RotationMatrix(localEuler_) * (localScale_ * local);
+  const Vec3 inParent = localPosition_ + LocalRotation() * (localScale_ * local);
   return parent_ ? parent_->TransformPoint(inParent) : inParent;
 }
 
 Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
   const Vec3 inParent = parent_ ? parent_->InverseTransformPoint(world) : world;
-  const Vec3 unrotated = glm::transpose(RotationMatrix(localEuler_)) * (inParent - localPosition_);
+  const Vec3 unrotated = glm::transpose(LocalRotation()) * (inParent - localPosition_);
   return unrotated * Vec3(SafeInverse(localScale_.x), SafeInverse(localScale_.y), SafeInverse(localScale_.z));
 }
 
@@ -159,7 +177,7 @@ Vec3 Transform::InverseTransformDirection(const Vec3& worldDirection) const {
     return {worldDirection.x * c - worldDirection.y * s, worldDirection.x * s + worldDirection.y * c, worldDirection.z};
   }
   const Vec3 inParent = parent_ ? parent_->InverseTransformDirection(worldDirection) : worldDirection;
-  return glm::transpose(RotationMatrix(localEuler_)) * inParent;
+  return glm::transpose(LocalRotation()) * inParent;
 }
 
 Transform* Transform::GetChild(int index) const {

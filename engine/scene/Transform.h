@@ -64,6 +64,9 @@ class Transform {
   glm::mat3 WorldRotationMatrix() const;
   void SetWorldRotationMatrix(const glm::mat3& world);
   void DetachFromParent();
+  // The rotation of localEuler_, worked out again only when the angles have changed.
+  const glm::mat3& LocalRotation() const;
+  const glm::quat& LocalQuat() const;
 
   GameObject* owner_;
   Transform* parent_ = nullptr;
@@ -71,6 +74,12 @@ class Transform {
   Vec3 localPosition_{0.0f};
   Vec3 localEuler_{0.0f};
   Vec3 localScale_{1.0f};
+  mutable glm::mat3 matrix_{1.0f};
+  mutable Vec3 matrixAngles_{0.0f};
+  mutable glm::quat quat_{1.0f, 0.0f, 0.0f, 0.0f};
+  mutable Vec3 quatAngles_{0.0f};
+  mutable bool matrixKnown_ = false;
+  mutable bool quatKnown_ = false;
 };
 
 }  // namespace eng
