@@ -26,12 +26,11 @@ void ButtonPlay::Update() {
     const eng::Vec3 scaled(eng::Lerp(s.x, fxSize_.x, k), eng::Lerp(s.y, fxSize_.y, k), 0.0f);
     t.setLocalScale(scaled);
     img->color.a = eng::Lerp(img->color.a, alpha_, k);
-    for (const auto& ref : images) {
-      if (!ref) continue;
-      eng::Transform& other = ref->transform();
-      other.setLocalScale({eng::Lerp(other.localScale().x, fxSize_.x, k),
-                           eng::Lerp(other.localScale().y, fxSize_.y, k), 0.0f});
-    }
+    // The followers ease from the scale just given to `image`, not from their own, so they
+    // stay in step with it even when they start out of step.
+    const eng::Vec3 follow(eng::Lerp(scaled.x, fxSize_.x, k), eng::Lerp(scaled.y, fxSize_.y, k), 0.0f);
+    for (const auto& ref : images)
+      if (ref) ref->transform().setLocalScale(follow);
   }
   if (btn_ && btn_->interactable) Clicked();
 }

@@ -4,6 +4,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/store/PreferencesStore.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/GameSettings.h"
 #include "game/core/Globals.h"
@@ -198,6 +199,23 @@ TEST(Menu, ThePlayImageGrowsWhilePressedOnItAndEasesBackWhenThePointerLeaves) {
   input.PointerUp({10.0f, 10.0f});
   round.engine().Frame(1.0f / 60.0f);
   EXPECT_EQ(Globals::gameState, State::menu);
+}
+
+// The further images take the scale just written to the main image, eased once more towards the
+// target: they keep in step with it even when they start out of step.
+TEST(Menu, ThePlayButtonsFollowerImagesEaseFromTheMainImagesScale) {
+  gametest::Round round;
+  round.session().Frames(2);
+  game::ButtonPlay& press = *Menu().btn_play->GetComponent<game::ButtonPlay>();
+  eng::GameObject* follower = round.scene().CreateObject("Follower");
+  follower->transform().SetParent(&Menu().btn_play->transform(), false);
+  follower->AddComponent<eng::RectTransform>();
+  press.images.push_back(follower->AddComponent<eng::Image>());
+  follower->transform().setLocalScale({3.0f, 2.0f, 1.0f});
+  round.session().Frames(1);
+  const eng::Vec3 image = press.image->transform().localScale();
+  EXPECT_EQ(image, eng::Vec3(1.0f, 1.0f, 0.0f));
+  EXPECT_EQ(follower->transform().localScale(), eng::Vec3(1.0f, 1.0f, 0.0f));
 }
 
 }  // namespace
