@@ -53,6 +53,9 @@ class Transform {
   Transform* GetChild(int index) const;
   const std::vector<Transform*>& children() const { return children_; }
   int GetSiblingIndex() const;
+  // Moves this transform to place `index` among its parent's children (clamped to the list);
+  // later children draw over earlier ones. Does nothing without a parent.
+  void SetSiblingIndex(int index);
 
   static glm::quat QuatFromEuler(const Vec3& degrees);
   static Vec3 EulerFromQuat(const glm::quat& q);

@@ -127,6 +127,8 @@ void ScoreUI::CreatePlus1Effect(int val) {
     eng::Transform& anchor = labelTotal->transform();
     eng::GameObject* small = s.Clone(*Globals::data->plus1effect, anchor.position(), eng::Vec3(0.0f));
     small->transform().SetParent(anchor.parent(), true);
+    // Drawn with the score labels, beneath any screen over the round (the exit screen's shade).
+    small->transform().SetSiblingIndex(anchor.GetSiblingIndex() + 1);
     small->transform().setLocalScale(eng::Vec3(0.35f));
     if (auto* label = small->GetComponent<eng::Text>()) label->setText(text);
   }
@@ -136,6 +138,7 @@ void ScoreUI::CreatePlus1Effect(int val) {
     eng::Transform& anchor = score->transform();
     eng::GameObject* big = s.Clone(*Globals::data->plus1effectBig, anchor.position(), eng::Vec3(0.0f));
     big->transform().SetParent(anchor.parent(), true);
+    big->transform().SetSiblingIndex(anchor.GetSiblingIndex() + 1);
     // The score text was just written: measure it before placing the label beyond its right edge.
     float width = 0.0f;
     if (auto* rect = score->GetComponent<eng::RectTransform>()) {

@@ -124,6 +124,24 @@ TEST_F(Transforms, SetParentRefusesCyclesAndKeepsChildOrder) {
   EXPECT_EQ(a.GetChild(1), &b);
 }
 
+TEST_F(Transforms, SetSiblingIndexMovesAChildAndClampsTheIndex) {
+  Transform& a = Make("a", {}, 0, {1, 1, 1});
+  Transform& b = Make("b", {}, 0, {1, 1, 1}, &a.gameObject());
+  Transform& c = Make("c", {}, 0, {1, 1, 1}, &a.gameObject());
+  Transform& d = Make("d", {}, 0, {1, 1, 1}, &a.gameObject());
+  d.SetSiblingIndex(1);
+  EXPECT_EQ(a.GetChild(0), &b);
+  EXPECT_EQ(a.GetChild(1), &d);
+  EXPECT_EQ(a.GetChild(2), &c);
+  b.SetSiblingIndex(99);
+  EXPECT_EQ(a.GetChild(2), &b);
+  b.SetSiblingIndex(-5);
+  EXPECT_EQ(a.GetChild(0), &b);
+  EXPECT_EQ(a.childCount(), 3);
+  a.SetSiblingIndex(0);  // no parent: nothing to reorder
+  EXPECT_EQ(a.parent(), nullptr);
+}
+
 // The playfield turns in quarter turns by moving blocks between turned holders: nothing may drift.
 TEST_F(Transforms, QuarterTurnReparentingStaysExact) {
   Transform& left = Make("left", {-3, 7, 0}, 90, {1, 1, 1});

@@ -11,6 +11,7 @@
 #include "game/core/Data.h"
 #include "game/core/GameController.h"
 #include "game/core/Globals.h"
+#include "game/ui/GameMenu.h"
 #include "game/ui/Plus1.h"
 #include "game/ui/ScoreUI.h"
 #include "tests/game/gameplay/RoundFixture.h"
@@ -169,6 +170,29 @@ TEST(ScoreDisplay, TheBigLabelStartsTenUnitsRightOfTheScoreAndTheSmallOneReadsBe
     EXPECT_LT(smallMax.y, (totalMin.y + totalMax.y) * 0.5f - 20.0f);
     EXPECT_GT(smallMin.y, 0.0f);
   }
+}
+
+// Escape during a round puts the exit screen over the game: the floating labels, frozen with the
+// round, must stay beneath its shade like the score labels they come from.
+TEST(ScoreDisplay, TheFloatingLabelsDrawBeneathEveryMenuScreen) {
+  gametest::Round round;
+  round.Start();
+  Score().CreatePlus1Effect(2);
+  Globals::menu->ShowExit(true);
+  round.session().Frames(2);
+  const std::vector<game::Plus1*> labels = Labels(round);
+  ASSERT_EQ(labels.size(), 2u);
+  const game::GameMenu& menu = *Globals::menu;
+  for (const game::Plus1* label : labels) {
+    const eng::Transform& t = label->transform();
+    for (const auto* screen : {&menu.scr_main, &menu.scr_levels, &menu.scr_exit, &menu.scr_rateThisLabel,
+                               &menu.scr_leaderboard}) {
+      ASSERT_TRUE(*screen);
+      EXPECT_EQ((*screen)->transform().parent(), t.parent());
+      EXPECT_LT(t.GetSiblingIndex(), (*screen)->transform().GetSiblingIndex()) << (*screen)->name();
+    }
+  }
+  Globals::menu->ShowExit(false);
 }
 
 TEST(ScoreDisplay, AHalfOpaqueLabelLivesAboutTwoTenths) {
