@@ -66,6 +66,8 @@ void BuildRow(SceneContext& c, eng::GameObject& screen, int index, game::Leaderb
   row.date = ui::AddText(*date, "", 32.0f, eng::Color(1.0f), eng::TextAlign::Left);
   eng::GameObject* score = ui::Rect(s, "Score", root, ui::kCentre, {300.0f, 0.0f}, {240.0f, 80.0f});
   row.score = ui::AddText(*score, "", 60.0f, eng::Color(1.0f), eng::TextAlign::Right);
+  row.nameFontSize = row.name->fontSize;
+  row.scoreFontSize = row.score->fontSize;
   root->SetActive(false);
   board.rows.push_back(row);
 }

@@ -1,9 +1,12 @@
 #include "game/services/LeaderboardScreen.h"
 
+#include <algorithm>
+
 #include "engine/platform/GamesService.h"
 #include "engine/scene/CloneMap.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Utf8.h"
 #include "game/services/GPGSIds.h"
@@ -17,6 +20,19 @@ std::string ShortName(const std::string& name, size_t maxChars) {
   size_t i = 0;
   for (size_t chars = 0; i < name.size() && chars < maxChars; ++chars) eng::NextCodepoint(name, i);
   return i >= name.size() ? name : name.substr(0, i) + "\u2026";
+}
+
+// Sets `text` at `size`, or smaller down to `minSize` when it is wider than its box; whether it
+// fits. Without a font to measure with, everything fits.
+bool ShrinkToFit(eng::Text& text, float size, float minSize) {
+  text.fontSize = size;
+  const auto* rect = text.GetComponent<eng::RectTransform>();
+  if (!rect) return true;
+  const float width = rect->size().x;
+  const float need = text.PreferredSize().x;
+  if (need <= width) return true;
+  text.fontSize = std::max(minSize, size * width / need);
+  return text.PreferredSize().x <= width + 0.5f;
 }
 
 }  // namespace
@@ -50,8 +66,17 @@ void LeaderboardScreen::Fill(const std::vector<eng::LeaderboardScore>& scores) {
     const eng::Color color = s.isLocalPlayer ? ownColor : rowColor;
     for (eng::Text* text : {row.name.Get(), row.score.Get(), row.date.Get()})
       if (text) text->color = color;
-    if (row.name) row.name->setText(std::to_string(i + 1) + ". " + ShortName(s.playerId, kNameChars));
-    if (row.score) row.score->setText(s.formattedValue);
+    if (row.name) {
+      const std::string place = std::to_string(i + 1) + ". ";
+      for (size_t chars = kNameChars; chars > 0; --chars) {
+        row.name->setText(place + ShortName(s.playerId, chars));
+        if (ShrinkToFit(*row.name, row.nameFontSize, row.nameFontSize * kNameMinScale)) break;
+      }
+    }
+    if (row.score) {
+      row.score->setText(s.formattedValue);
+      ShrinkToFit(*row.score, row.scoreFontSize, 1.0f);
+    }
     // The day is enough on screen; the log keeps the time as well.
     if (row.date) row.date->setText(eng::FormatDateTime(s.date).substr(0, 10));
     if (row.mark) row.mark->SetActive(s.isLocalPlayer);

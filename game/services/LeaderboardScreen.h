@@ -26,6 +26,9 @@ class LeaderboardScreen : public eng::Behaviour<LeaderboardScreen> {
     eng::Ref<eng::Text> score;
     eng::Ref<eng::Text> date;
     eng::Ref<eng::GameObject> mark;  // shown on the player's own entry
+    // Type sizes the row is laid out for; a text too wide for its box is set smaller.
+    float nameFontSize = 50.0f;
+    float scoreFontSize = 60.0f;
   };
   std::vector<Row> rows;
   // The main menu screen, hidden while this one shows.
@@ -37,8 +40,11 @@ class LeaderboardScreen : public eng::Behaviour<LeaderboardScreen> {
   eng::Color rowColor{1.0f};
   eng::Color ownColor{1.0f, 0.85f, 0.3f, 1.0f};
 
-  // Characters of a player's name shown; longer names end in an ellipsis.
+  // Characters of a player's name shown; longer names end in an ellipsis. A name still too wide
+  // for its box (wide letters) is set in smaller type, down to kNameMinScale of its size, and
+  // loses further letters only below that. A score too wide is set smaller, never cut.
   static constexpr size_t kNameChars = 18;
+  static constexpr float kNameMinScale = 0.7f;
 
   // Shows the screen over the hidden main menu and asks for the scores.
   void Open();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/DesktopGamesService.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "game/services/GPGSIds.h"
@@ -132,6 +133,33 @@ TEST(LeaderboardScreen, LongOrMalformedNamesAreCutToFitTheRow) {
   EXPECT_EQ(Board().rows[0].name->text(), "1. " + std::string(18, 'x') + "\u2026");
   EXPECT_EQ(Board().rows[1].name->text(), "2. Александр_Великоле…");
   EXPECT_EQ(Board().rows[2].name->text(), "3. \xff\xfe bad") << "short names stay as they are; the font shows U+FFFD";
+}
+
+// Wide letters and a long score: each text stays inside its own box, so a name never runs into
+// the score beside it, and the type stays legible.
+TEST(LeaderboardScreen, WideNamesAndLongScoresStayInsideTheirBoxes) {
+  gametest::Round round;
+  round.session().Frames(2);
+  Board().Fill({{std::string(40, 'W'), "1000407", 1000407, {}, false},
+                {"Christopher Alexander", "9223372036854775807", 1, {}, true},
+                {"al", "12", 12, {}, false}});
+  const auto fits = [](const eng::Text& text) {
+    return text.PreferredSize().x <= text.GetComponent<eng::RectTransform>()->size().x + 0.5f;
+  };
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const game::LeaderboardScreen::Row& row = Board().rows[i];
+    EXPECT_GT(row.name->PreferredSize().x, 0.0f);
+    EXPECT_TRUE(fits(*row.name)) << row.name->text();
+    EXPECT_TRUE(fits(*row.score)) << row.score->text();
+    EXPECT_GE(row.name->fontSize, row.nameFontSize * game::LeaderboardScreen::kNameMinScale);
+  }
+  EXPECT_EQ(Board().rows[0].score->text(), "1000407");
+  EXPECT_EQ(Board().rows[1].name->text(), "2. Christopher Alexan\u2026");
+  // A short entry keeps its full size, even in a row that held a long one before.
+  Board().Fill({{"al", "12", 12, {}, false}});
+  EXPECT_EQ(Board().rows[0].name->fontSize, Board().rows[0].nameFontSize);
+  EXPECT_EQ(Board().rows[0].score->fontSize, Board().rows[0].scoreFontSize);
 }
 
 }  // namespace
