@@ -54,6 +54,17 @@ TEST(Menu, ThePlayButtonStartsARoundAndHidesTheMainScreen) {
   EXPECT_TRUE(Globals::player->nextPlatform.IsValid());
 }
 
+// The label under the play control asks for a tap: a tap on it plays as the control does, and
+// only from the menu.
+TEST(Menu, ATapOnThePlayLabelStartsARoundToo) {
+  gametest::Round round;
+  round.session().Frames(2);
+  const eng::GameObject& label = *round.scene().Find("Canvas/scr_main/PlayLabel");
+  Click(round, label);
+  EXPECT_EQ(Globals::gameState, State::game);
+  EXPECT_FALSE(Shown(Menu().scr_main));
+}
+
 TEST(Menu, MuteSoundSwitchesVolumeButtonsAndTheStoredSetting) {
   gametest::Round round;
   round.session().Frames(1);
