@@ -84,7 +84,8 @@ void BM_BlurredObjectsMadeAndDropped(benchmark::State& state) {
 }
 BENCHMARK(BM_BlurredObjectsMadeAndDropped)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One frame of one blurred object at the given temporary size and iterations (the glow: 128, 3).
+// One frame of one blurred object at the given temporary size and iterations (the glow: 64, 1;
+// the component's defaults: 512, 10).
 void BM_BlurEffectFrame(benchmark::State& state) {
   BlurScene scene;
   if (!scene.render->hasGpu()) {
@@ -98,7 +99,7 @@ void BM_BlurEffectFrame(benchmark::State& state) {
   for (auto _ : state) scene.Frame();
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_BlurEffectFrame)->Args({128, 3})->Args({512, 10})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_BlurEffectFrame)->Args({64, 1})->Args({128, 3})->Args({512, 10})->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

@@ -220,9 +220,12 @@ std::vector<GeneratedFile> drawAllSprites() {
        [](Vec2 p) { return white(coverage(sdLock(p, 8.0f, true), 1.0f)); }},
       // The soft world sprites in one texture, so that shadows and dust draw in one batch.
       {"sprite_shadow.png", kShadowAtlas, kShadowAtlas, softWorldSprites},
-      // A hard-edged disc with room around it: the blur effect spreads it into a glow.
+      // A soft disc with room around it; the blur effect smooths it into a glow.
       {"sprite_glow.png", 64, 64,
-       [](Vec2 p) { return white(coverage(sdCircle(p, {32.0f, 32.0f}, 18.0f), 1.0f)); }},
+       [](Vec2 p) {
+         const float r = std::hypot(p.x - 32.0f, p.y - 32.0f);
+         return white(1.0f - smoothstep(6.0f, 26.0f, r));
+       }},
   };
   std::vector<GeneratedFile> files;
   for (const SpriteRecipe& r : recipes)
