@@ -4,6 +4,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
+#include "game/gameplay/Player.h"
 #include "game/world/BlurEffect.h"
 #include "game/world/DustParticle.h"
 #include "game/world/MaterialShadow.h"
@@ -13,15 +14,17 @@ namespace app {
 nlohmann::json DumpWorld(eng::Engine& engine) {
   eng::Scene& scene = engine.scene();
   int frames = 0, tiles = 0;
-  nlohmann::json shadows = nlohmann::json::object();
+  // Counts for every frame; the details for the block's alone (a long round has a shadow per platform).
+  nlohmann::json playerShadow = nullptr;
   for (game::MaterialShadow* s : scene.FindAll<game::MaterialShadow>()) {
     if (!s->container) continue;
     ++frames;
     for (const auto& tile : s->frame) tiles += tile ? 1 : 0;
-    shadows[s->gameObject().Path()] = {{"size", Vec(s->shadowSizeReal)},
-                                       {"border", Num(s->shadowBorderReal)},
-                                       {"alpha", Num(s->shadowColorReal.a)},
-                                       {"position", Vec(s->container->transform().position())}};
+    if (s->GetComponent<game::Player>())
+      playerShadow = {{"size", Vec(s->shadowSizeReal)},
+                      {"border", Num(s->shadowBorderReal)},
+                      {"alpha", Num(s->shadowColorReal.a)},
+                      {"position", Vec(s->container->transform().position())}};
   }
   int specks = 0, showing = 0;
   long placements = 0;
@@ -41,7 +44,7 @@ nlohmann::json DumpWorld(eng::Engine& engine) {
   }
   return {{"shadowFrames", frames},
           {"shadowTiles", tiles},
-          {"shadows", shadows},
+          {"playerShadow", playerShadow},
           {"dust", {{"specks", specks}, {"showing", showing}, {"placements", placements}}},
           {"blur", blurs}};
 }

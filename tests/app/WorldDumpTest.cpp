@@ -18,8 +18,10 @@ TEST(WorldDump, CountsShadowsDustAndBlurAsTheSceneHasThem) {
   EXPECT_GE(shadowed, 4);
   EXPECT_EQ(world.at("shadowFrames").get<int>(), shadowed);
   EXPECT_EQ(world.at("shadowTiles").get<int>(), 9 * shadowed);
-  EXPECT_TRUE(world.at("shadows").contains("Player"));
-  EXPECT_EQ(world.at("shadows").size(), static_cast<size_t>(shadowed));
+  const nlohmann::json& block = world.at("playerShadow");
+  ASSERT_TRUE(block.is_object());
+  EXPECT_NEAR(block.at("position")[2].get<float>(), 1.0f, 1e-5f) << "one unit behind the block";
+  EXPECT_GT(block.at("border").get<float>(), 0.0f);
   // Hidden tiles stay out of the object counts: sprites are the dust specks and the glow only.
   EXPECT_EQ(dump.at("objects").value("SpriteRenderer", 0), 24 + dump.at("objects").value("BlurEffect", 0));
   EXPECT_EQ(world.at("dust").at("specks").get<int>(), 24);
