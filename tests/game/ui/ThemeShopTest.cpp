@@ -252,3 +252,38 @@ TEST(ThemeShop, TheThemeScreenIsOpaque) {
 }
 
 }  // namespace
+
+namespace {
+
+// The refresh reads exactly "LevelID_0" to "LevelID_9": any value of 1 or more is open, and a
+// button's look then follows the total against its price; a free theme counts as affordable.
+TEST(ThemeShop, TheRefreshSetsEachLookTheOpenCountAndTheMarker) {
+  struct Case {
+    std::vector<std::pair<int, int>> flags;  // theme id, saved value
+    int total;
+    const char* looks;  // per button: r(ed), g(reen), o(pen)
+    const char* count;
+    bool marker;
+  };
+  const Case cases[] = {
+      {{{0, 0}}, 0, "grrrrrrrrr", "0/10", true},
+      {{{0, 1}}, 99, "orrrrrrrrr", "1/10", false},
+      {{{0, 1}, {3, 2}, {5, -1}, {10, 1}}, 150, "oggorrrrrr", "2/10", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.looks);
+    Shop shop(0);
+    for (int i = 0; i <= 10; ++i) shop.prefs().SetInt(game::Progress::ThemeKey(i), 0);
+    for (const auto& [id, value] : c.flags) shop.prefs().SetInt(game::Progress::ThemeKey(id), value);
+    Globals::scoreTotal = c.total;
+    Globals::menu->CheckLevelButtonsState();
+    std::string looks;
+    for (int i = 0; i < game::GameMenu::kThemeCount; ++i) looks += "rgo"[Button(i).state];
+    EXPECT_EQ(looks, c.looks);
+    EXPECT_EQ(Globals::scoreUI->levelsOpened->text(), c.count);
+    EXPECT_EQ(Globals::levelsOpened, c.count[0] - '0');
+    EXPECT_EQ(Shown(Globals::menu->indicator_btnLevels), c.marker);
+  }
+}
+
+}  // namespace
