@@ -181,7 +181,8 @@ const checks = [
   }],
   ["perfect autoplay scores by the streak table", async (page, base, state) => {
     await open(page, base, "?autoplay=perfect&round-length=12&seed=5");
-    await waitFor(page, "two autoplayed rounds", () => hoplark.roundsEnded() >= 2, 120000);
+    // Game time runs one fixed step a drawn frame here: a slow machine takes longer, not differently.
+    await waitFor(page, "two autoplayed rounds", () => hoplark.roundsEnded() >= 2, 300000);
     const line = await page.evaluate(() => hoplark.lastRound());
     const score = Number((/score (\d+)/.exec(line) || [])[1]);
     const want = perfectRound(12);
