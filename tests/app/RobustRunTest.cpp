@@ -117,9 +117,10 @@ int RunUntilSignal(const std::string& args, int signal, const std::string& out, 
   auto started = [&] {
     std::error_code missing;
     const auto size = std::filesystem::file_size(playing, missing);
-    return !missing && size > 150;  // a few rounds reported, or frames traced
+    return !missing && size > 0;  // a round reported, or a frame traced
   };
-  for (int i = 0; i < 200 && !started(); ++i) ::usleep(50 * 1000);
+  // Slow builds (sanitizers) on a busy machine take a while to finish their first round.
+  for (int i = 0; i < 1200 && !started(); ++i) ::usleep(50 * 1000);
   ::kill(child, signal);
   int raw = 0;
   ::waitpid(child, &raw, 0);
