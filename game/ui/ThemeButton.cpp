@@ -102,12 +102,15 @@ void ThemeButton::Buy() {
   }
   Progress::StoreDigest(*prefs);
   if (savePoint->Commit()) return;
-  // Nothing reached the store: keep the points, so the player can buy again once it works. The
-  // refresh at the end of the animation shows the theme as it is stored (locked).
+  // Nothing reached the store: keep the points, so the player can buy again once it works. No
+  // unlock either: the button must not stay open (and choosable) for the animation's length.
   Globals::scoreTotal = totalBefore;
   Globals::hash = hashBefore;
   if (Globals::scoreUI && Globals::scoreUI->levelsTotal)
     Globals::scoreUI->levelsTotal->setText(std::to_string(Globals::scoreTotal));
+  StopAllRoutines();
+  if (Globals::menu) Globals::menu->CheckLevelButtonsState();
+  PlayShopSound(false);
   engine().log().Warning("Shop: theme " + std::to_string(themeID) + " could not be saved; the points are kept");
 }
 

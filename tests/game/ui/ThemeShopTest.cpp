@@ -204,6 +204,10 @@ TEST(ThemeShop, APurchaseTheStoreRefusesKeepsThePoints) {
     failed += Globals::hash != hash;
     failed += Globals::scoreUI->levelsTotal->text() != "100";
     failed += round.engine().prefs()->GetInt("LevelID_1") != 0;
+    // Not open for a moment either (a tap would choose an unpaid theme), and it sounds refused.
+    failed += Button(1).state != ThemeButton::kGreen;
+    failed += Shown(Button(1).bgImage);
+    failed += Button(1).asrc_btnSound->clip != Globals::data->snd_buyError;
     round.session().Frames(30);  // the closing refresh shows the theme as stored: affordable again
     failed += Button(1).state != ThemeButton::kGreen;
     bool warned = false;
