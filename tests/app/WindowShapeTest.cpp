@@ -87,6 +87,21 @@ TEST_F(WindowShape, MenuAndThemeScreenFitEveryShapeAndTheirControlsPress) {
   }
 }
 
+TEST_F(WindowShape, LeaderboardAndShareConfirmationFitEveryShape) {
+  for (const Shape& shape : kShapes) {
+    SCOPED_TRACE(SizeText(shape));
+    const nlohmann::json board = Run(shape, "2 click Canvas/scr_main/btn_leaderboard\n", 6, "board");
+    EXPECT_TRUE(board["screens"]["scr_leaderboard"].get<bool>());
+    EXPECT_TRUE(board["ui"]["Canvas/scr_leaderboard/Status"]["active"].get<bool>());
+    ExpectNothingClipped(board);
+
+    const nlohmann::json shared = Run(shape, "2 click Canvas/scr_main/btn_share\n", 6, "share");
+    EXPECT_TRUE(shared["ui"]["Canvas/scr_main/btn_share/shareNotice"]["active"].get<bool>());
+    EXPECT_EQ(shared["services"]["shared"].size(), 1u);
+    ExpectNothingClipped(shared);
+  }
+}
+
 TEST_F(WindowShape, ScreenshotsShowTheWholeSurfaceWithBarsBesideWideOnes) {
   for (const Shape& shape : kShapes) {
     SCOPED_TRACE(SizeText(shape));
