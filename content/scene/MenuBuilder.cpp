@@ -84,23 +84,23 @@ void BuildMainScreen(SceneContext& c, eng::GameObject& canvas, game::GameMenu& m
   // Above the block, which waits in the lower half of the view.
   eng::GameObject* play = ui::Rect(s, "btn_play", screen, ui::kCentre, {0.0f, 480.0f}, {560.0f, 560.0f});
   ui::AddImage(*play, nullptr, eng::Color(1.0f, 1.0f, 1.0f, 0.0f));
-  const auto startRound = [gc, gm] {
+  ui::AddButton(*play, [gc, gm] {
     if (!gc || !gm || game::Globals::gameState != game::State::menu) return;
     if (gm->scr_rateThisLabel && gm->scr_rateThisLabel->activeSelf()) return;
     gc->StartGame();
     if (gm->scr_main) gm->scr_main->SetActive(false);
-  };
-  ui::AddButton(*play, startRound);
+  });
   eng::GameObject* icon = ui::Rect(s, "Icon", play, ui::kCentre, {0.0f, 0.0f}, {320.0f, 320.0f});
+  // The label below says "tap": an invisible part of this control lies under it, so a tap there
+  // plays too, while the controller's focus still knows one play control.
+  eng::GameObject* labelHit = ui::Rect(s, "LabelHit", play, ui::kCentre, {0.0f, 150.0f - 480.0f}, {900.0f, 100.0f});
+  ui::AddImage(*labelHit, nullptr, eng::Color(1.0f, 1.0f, 1.0f, 0.0f));
   auto* press = play->AddComponent<game::ButtonPlay>();
   press->image = ui::AddImage(*icon, c.assets.Texture("sprite_play.png"), eng::Color(1.0f, 1.0f, 1.0f, 0.85f));
   menu.btn_play = play;
 
   eng::GameObject* hint = ui::Rect(s, "PlayLabel", screen, ui::kCentre, {0.0f, 150.0f}, {900.0f, 100.0f});
   LocalText(c, *hint, "play", "TAP TO PLAY", 64.0f);
-  // The label says "tap": a tap on it plays too.
-  ui::AddImage(*hint, nullptr, eng::Color(1.0f, 1.0f, 1.0f, 0.0f));
-  ui::AddButton(*hint, startRound);
 
   eng::GameObject* levels = IconButton(c, "btn_levels", screen, ui::kBottom, {0.0f, 220.0f}, "sprite_themes.png", [gm] {
     if (!gm) return;

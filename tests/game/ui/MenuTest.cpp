@@ -3,6 +3,7 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/store/PreferencesStore.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
@@ -60,6 +61,19 @@ TEST(Menu, ATapOnThePlayLabelStartsARoundToo) {
   gametest::Round round;
   round.session().Frames(2);
   const eng::GameObject& label = *round.scene().Find("Canvas/scr_main/PlayLabel");
+  // One play control for a game controller: down from it passes the label by.
+  eng::UiSystem& ui = *round.engine().system<eng::UiSystem>();
+  eng::Input& input = round.engine().input();
+  input.BeginFrame();
+  input.PressPad(eng::PadButton::Down);
+  round.engine().Frame(1.0f / 60.0f);
+  input.BeginFrame();
+  input.ReleasePad(eng::PadButton::Down);
+  ASSERT_NE(ui.focusedButton(), nullptr);
+  EXPECT_NE(&ui.focusedButton()->gameObject(), &label);
+  EXPECT_NE(&ui.focusedButton()->gameObject(), Menu().btn_play.Get());
+  EXPECT_EQ(Globals::gameState, State::menu);
+
   Click(round, label);
   EXPECT_EQ(Globals::gameState, State::game);
   EXPECT_FALSE(Shown(Menu().scr_main));
