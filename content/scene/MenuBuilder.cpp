@@ -36,6 +36,11 @@ constexpr float kThemeColumn = 170.0f;     // centre of each column from the mid
 constexpr float kThemeFirstRow = -540.0f;  // centre of the first row
 constexpr float kThemeRowStep = 260.0f;
 
+// The play control and its label, in canvas units above the centre of the screen.
+constexpr float kPlayY = 480.0f;
+constexpr float kPlayLabelY = 150.0f;
+const Vec2 kPlayLabelSize{900.0f, 100.0f};
+
 // A full-screen screen whose shade catches presses meant for what lies beneath.
 eng::GameObject* Screen(SceneContext& c, const char* name, eng::GameObject& canvas, bool shaded) {
   eng::GameObject* screen = ui::FullRect(c.scene, name, &canvas);
@@ -82,7 +87,7 @@ void BuildMainScreen(SceneContext& c, eng::GameObject& canvas, game::GameMenu& m
   const Ref<game::GameController> gc = &rounds;
   const Ref<game::GameMenu> gm = &menu;
   // Above the block, which waits in the lower half of the view.
-  eng::GameObject* play = ui::Rect(s, "btn_play", screen, ui::kCentre, {0.0f, 480.0f}, {560.0f, 560.0f});
+  eng::GameObject* play = ui::Rect(s, "btn_play", screen, ui::kCentre, {0.0f, kPlayY}, {560.0f, 560.0f});
   ui::AddImage(*play, nullptr, eng::Color(1.0f, 1.0f, 1.0f, 0.0f));
   ui::AddButton(*play, [gc, gm] {
     if (!gc || !gm || game::Globals::gameState != game::State::menu) return;
@@ -93,13 +98,13 @@ void BuildMainScreen(SceneContext& c, eng::GameObject& canvas, game::GameMenu& m
   eng::GameObject* icon = ui::Rect(s, "Icon", play, ui::kCentre, {0.0f, 0.0f}, {320.0f, 320.0f});
   // The label below says "tap": an invisible part of this control lies under it, so a tap there
   // plays too, while the controller's focus still knows one play control.
-  eng::GameObject* labelHit = ui::Rect(s, "LabelHit", play, ui::kCentre, {0.0f, 150.0f - 480.0f}, {900.0f, 100.0f});
+  eng::GameObject* labelHit = ui::Rect(s, "LabelHit", play, ui::kCentre, {0.0f, kPlayLabelY - kPlayY}, kPlayLabelSize);
   ui::AddImage(*labelHit, nullptr, eng::Color(1.0f, 1.0f, 1.0f, 0.0f));
   auto* press = play->AddComponent<game::ButtonPlay>();
   press->image = ui::AddImage(*icon, c.assets.Texture("sprite_play.png"), eng::Color(1.0f, 1.0f, 1.0f, 0.85f));
   menu.btn_play = play;
 
-  eng::GameObject* hint = ui::Rect(s, "PlayLabel", screen, ui::kCentre, {0.0f, 150.0f}, {900.0f, 100.0f});
+  eng::GameObject* hint = ui::Rect(s, "PlayLabel", screen, ui::kCentre, {0.0f, kPlayLabelY}, kPlayLabelSize);
   LocalText(c, *hint, "play", "TAP TO PLAY", 64.0f);
 
   eng::GameObject* levels = IconButton(c, "btn_levels", screen, ui::kBottom, {0.0f, 220.0f}, "sprite_themes.png", [gm] {
