@@ -1,5 +1,7 @@
 #include "app/WorldDump.h"
 
+#include <string>
+
 #include "app/StateDump.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
@@ -36,8 +38,10 @@ nlohmann::json DumpWorld(eng::Engine& engine) {
   nlohmann::json blurs = nlohmann::json::array();
   for (game::BlurEffect* b : scene.FindAll<game::BlurEffect>()) {
     const auto& source = b->sourceTexture();
+    // The file name only: dumps of the same run compare equal from any build folder.
+    const std::string name = source ? source->name().substr(source->name().find_last_of('/') + 1) : "";
     blurs.push_back({{"path", b->gameObject().Path()},
-                     {"source", source ? nlohmann::json(source->name()) : nlohmann::json(nullptr)},
+                     {"source", source ? nlohmann::json(name) : nlohmann::json(nullptr)},
                      {"blurs", b->blurs()},
                      {"gpuBlurs", b->gpuBlurs()},
                      {"onGpu", b->result() && b->result()->IsCreated()}});

@@ -33,6 +33,7 @@ TEST(WorldDump, CountsShadowsDustAndBlurAsTheSceneHasThem) {
   const nlohmann::json menu = app::DumpState(round.engine()).at("world");
   ASSERT_EQ(menu.at("blur").size(), 1u);
   EXPECT_EQ(menu["blur"][0].at("path"), "Main Camera/Glow/GlowSprite");
+  EXPECT_EQ(menu["blur"][0].at("source"), "sprite_glow.png");
   EXPECT_EQ(menu["blur"][0].at("gpuBlurs"), 0);
   EXPECT_GT(menu["blur"][0].at("blurs").get<int>(), 0);
   EXPECT_EQ(menu.at("shadowFrames"), 1);
