@@ -11,19 +11,12 @@ namespace {
 
 using game::Globals;
 
-bool Logged(eng::Engine& engine, const std::string& text) {
-  for (const eng::LogLine& line : engine.log().Lines())
-    if (line.text == text) return true;
-  return false;
-}
+using gametest::Logged;
 
 TEST(DamagedStoreLaunch, RowsOutOfOrderKeepTheProgress) {
   gametest::Launches launches;
   gametest::Round& first = launches.Next();
-  first.Start();
-  first.LandAt(0.0f);
-  first.LandAt(0.0f);
-  first.LandAt(1.5f);
+  first.LoseAfter(2);
   ASSERT_EQ(Globals::scoreBest, 4);
   launches.EditStore([](eng::PreferencesStore&) {});  // closed: every write is in the main file
   // "Hash" first: a lookup of it then misses, and the digest test would reset the progress.

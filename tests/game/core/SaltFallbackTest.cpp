@@ -18,11 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using game::Globals;
 
-bool Logged(eng::Engine& engine, const std::string& text) {
-  for (const eng::LogLine& line : engine.log().Lines())
-    if (line.text == text) return true;
-  return false;
-}
+using gametest::Logged;
 
 TEST(SaltFallback, TheBuiltInSaltIsTheShippedOne) {
   eng::Log log;
@@ -41,10 +37,7 @@ TEST(SaltFallback, ProgressSurvivesLaunchesWithoutAReadableSettingsFile) {
 
   gametest::Launches launches;
   gametest::Round& first = launches.Next();
-  first.Start();
-  first.LandAt(0.0f);
-  first.LandAt(0.0f);
-  first.LandAt(1.5f);
+  first.LoseAfter(2);
   ASSERT_EQ(Globals::scoreBest, 4);
 
   for (const char* settings : {"", "{\"digestSalt\": 7}", "not json"}) {

@@ -1,9 +1,16 @@
 #pragma once
-// A headless run of the real main scene with helpers to set up exact landings.
+// A headless run of the real main scene with helpers to set up exact landings, press keys and
+// click user-interface objects as a player would.
+#include <gtest/gtest.h>
+
+#include <optional>
 #include <string>
 
 #include "app/GameSession.h"
+#include "engine/input/Input.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/Log.h"
+#include "engine/ui/UiSystem.h"
 #include "game/core/GameController.h"
 #include "game/core/Globals.h"
 #include "game/core/State.h"
@@ -70,6 +77,13 @@ class Round {
     return game::Globals::scoreLevel - before;
   }
 
+  // Starts a round, lands `perfect` perfect landings in a row and then misses, which ends it.
+  void LoseAfter(int perfect) {
+    Start();
+    for (int i = 0; i < perfect; ++i) LandAt(0.0f);
+    LandAt(1.5f);
+  }
+
   // Frames until the game is back in the menu (at most `limit`); returns how many ran.
   int RunUntilMenu(int limit = 600) {
     int frames = 0;
@@ -89,5 +103,50 @@ class Round {
 
   app::GameSession session_;
 };
+
+// A press at `at` (screen pixels), released at `releaseAt` (default: the same place) in the next frame.
+inline void Tap(Round& round, eng::Vec2 at, std::optional<eng::Vec2> releaseAt = std::nullopt) {
+  eng::Input& input = round.engine().input();
+  input.BeginFrame();
+  input.PointerDown(at);
+  round.engine().Frame(1.0f / 60.0f);
+  input.BeginFrame();
+  input.PointerUp(releaseAt.value_or(at));
+  round.engine().Frame(1.0f / 60.0f);
+}
+
+// A press on the centre of a user-interface object, released there in the next frame.
+inline void Click(Round& round, const eng::GameObject& object) {
+  eng::UiSystem& ui = *round.engine().system<eng::UiSystem>();
+  ui.RebuildLayout();
+  Tap(round, ui.ScreenCenterOf(object));
+}
+
+// The same for the object at a scene path.
+inline void Click(Round& round, const std::string& path) {
+  const eng::GameObject* object = round.scene().Find(path);
+  if (!object) {
+    ADD_FAILURE() << "no object at " << path;
+    return;
+  }
+  Click(round, *object);
+}
+
+// Escape down for one frame; it is released as the next frame begins.
+inline void PressEscape(Round& round) {
+  eng::Input& input = round.engine().input();
+  input.BeginFrame();
+  input.PressKey(eng::Key::Escape);
+  round.engine().Frame(1.0f / 60.0f);
+  input.BeginFrame();
+  input.ReleaseKey(eng::Key::Escape);
+}
+
+// Whether the engine logged a line with exactly this text.
+inline bool Logged(eng::Engine& engine, const std::string& text) {
+  for (const eng::LogLine& line : engine.log().Lines())
+    if (line.text == text) return true;
+  return false;
+}
 
 }  // namespace gametest

@@ -17,28 +17,6 @@ using game::Globals;
 game::GameMenu& Menu() { return *Globals::menu; }
 bool Shown(const eng::Ref<eng::GameObject>& object) { return object && object->activeSelf(); }
 
-void Click(gametest::Round& round, const eng::GameObject& object) {
-  eng::UiSystem& ui = *round.engine().system<eng::UiSystem>();
-  ui.RebuildLayout();
-  const eng::Vec2 at = ui.ScreenCenterOf(object);
-  eng::Input& input = round.engine().input();
-  input.BeginFrame();
-  input.PointerDown(at);
-  round.engine().Frame(1.0f / 60.0f);
-  input.BeginFrame();
-  input.PointerUp(at);
-  round.engine().Frame(1.0f / 60.0f);
-}
-
-void PressEscape(gametest::Round& round) {
-  eng::Input& input = round.engine().input();
-  input.BeginFrame();
-  input.PressKey(eng::Key::Escape);
-  round.engine().Frame(1.0f / 60.0f);
-  input.BeginFrame();
-  input.ReleaseKey(eng::Key::Escape);
-}
-
 game::LeaderboardScreen& Board() { return *Menu().scr_leaderboard->GetComponent<game::LeaderboardScreen>(); }
 
 // "name|score|date|own" per shown row.
@@ -74,10 +52,7 @@ TEST(LeaderboardScreen, ShowsTheTopEntriesWithDatesAndMarksTheOwnBest) {
     }
   }
   gametest::Round& round = launches.Next();
-  round.Start();
-  round.LandAt(0.0f);
-  round.LandAt(0.0f);
-  round.LandAt(1.5f);
+  round.LoseAfter(2);
   round.RunUntilMenu();
   ASSERT_EQ(Globals::scoreBest, 4);
 

@@ -21,9 +21,7 @@ std::string Label() { return Globals::leaderboard->txtdebug->text(); }
 
 // A round that ends with `perfect` perfect landings and a miss.
 void PlayRound(gametest::Round& round, int perfect) {
-  round.Start();
-  for (int i = 0; i < perfect; ++i) round.LandAt(0.0f);
-  round.LandAt(1.5f);
+  round.LoseAfter(perfect);
   round.RunUntilMenu();
 }
 

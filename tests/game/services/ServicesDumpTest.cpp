@@ -12,19 +12,6 @@ namespace {
 
 using game::Globals;
 
-void Click(gametest::Round& round, const char* path) {
-  eng::UiSystem& ui = *round.engine().system<eng::UiSystem>();
-  ui.RebuildLayout();
-  const eng::Vec2 at = ui.ScreenCenterOf(*round.scene().Find(path));
-  eng::Input& input = round.engine().input();
-  input.BeginFrame();
-  input.PointerDown(at);
-  round.engine().Frame(1.0f / 60.0f);
-  input.BeginFrame();
-  input.PointerUp(at);
-  round.engine().Frame(1.0f / 60.0f);
-}
-
 TEST(ServicesDump, RecordsSignInReportsLoadedScoresBridgeCallsSharesAndUris) {
   auto client = std::make_shared<gametest::FakeGamesClient>();
   client->scores = {{"ann", "12", 12, std::chrono::system_clock::time_point(std::chrono::seconds(1798128000)), true}};
@@ -37,9 +24,7 @@ TEST(ServicesDump, RecordsSignInReportsLoadedScoresBridgeCallsSharesAndUris) {
   EXPECT_EQ(s["bridge"], nlohmann::json::array());
 
   client->mode = gametest::FakeGamesClient::Mode::Never;  // the report stays unanswered
-  round.Start();
-  round.LandAt(0.0f);
-  round.LandAt(1.5f);
+  round.LoseAfter(1);
   round.RunUntilMenu();
   client->mode = gametest::FakeGamesClient::Mode::AtOnce;
   Globals::leaderboard->GetMyScores();

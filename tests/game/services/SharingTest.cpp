@@ -108,9 +108,7 @@ TEST(Sharing, MakesTheIntentCallsInOrderWithTheBestScore) {
 
   // A best of 4, then a round of 2: the best is shared, not the last round.
   for (const int perfect : {2, 1}) {
-    round.Start();
-    for (int i = 0; i < perfect; ++i) round.LandAt(0.0f);
-    round.LandAt(1.5f);
+    round.LoseAfter(perfect);
     round.RunUntilMenu();
   }
   ASSERT_EQ(Globals::scoreBest, 4);
@@ -137,20 +135,6 @@ TEST(Sharing, AFailingBridgeCallEndsTheShareThereAndChangesNothing) {
     EXPECT_EQ(Globals::hash, hash);
     EXPECT_EQ(round.engine().log().Lines().back().level, eng::LogLevel::Warning);
   }
-}
-
-// A press on the centre of a user-interface object, released there in the next frame.
-void Click(gametest::Round& round, const eng::GameObject& object) {
-  eng::UiSystem& ui = *round.engine().system<eng::UiSystem>();
-  ui.RebuildLayout();
-  const eng::Vec2 at = ui.ScreenCenterOf(object);
-  eng::Input& input = round.engine().input();
-  input.BeginFrame();
-  input.PointerDown(at);
-  round.engine().Frame(1.0f / 60.0f);
-  input.BeginFrame();
-  input.PointerUp(at);
-  round.engine().Frame(1.0f / 60.0f);
 }
 
 TEST(ShareControl, CopiesTheTextToTheClipboardAndConfirmsForAMoment) {

@@ -109,13 +109,7 @@ TEST(PhysicalDragThreshold, TheDensityFeedsTheEventSystemAndAnUnknownOneStillCli
 
     eng::UiSystem& ui = *round.engine().system<eng::UiSystem>();
     const eng::Vec2 at = ui.ScreenCenterOf(*Globals::menu->btn_soundOn);
-    eng::Input& input = round.engine().input();
-    input.BeginFrame();
-    input.PointerDown(at);
-    round.engine().Frame(1.0f / 60.0f);
-    input.BeginFrame();
-    input.PointerUp(at + eng::Vec2(c.jitter, 0.0f));
-    round.engine().Frame(1.0f / 60.0f);
+    gametest::Tap(round, at, at + eng::Vec2(c.jitter, 0.0f));
     EXPECT_EQ(Globals::soundVolume == 0, c.clicks);
   }
 }

@@ -22,29 +22,6 @@ using game::State;
 game::GameMenu& Menu() { return *Globals::menu; }
 bool Shown(const eng::Ref<eng::GameObject>& object) { return object && object->activeSelf(); }
 
-void PressEscape(gametest::Round& round) {
-  eng::Input& input = round.engine().input();
-  input.BeginFrame();
-  input.PressKey(eng::Key::Escape);
-  round.engine().Frame(1.0f / 60.0f);
-  input.BeginFrame();
-  input.ReleaseKey(eng::Key::Escape);
-}
-
-// A press on the centre of a user-interface object, released there in the next frame.
-void Click(gametest::Round& round, const eng::GameObject& object) {
-  eng::UiSystem& ui = *round.engine().system<eng::UiSystem>();
-  ui.RebuildLayout();
-  const eng::Vec2 at = ui.ScreenCenterOf(object);
-  eng::Input& input = round.engine().input();
-  input.BeginFrame();
-  input.PointerDown(at);
-  round.engine().Frame(1.0f / 60.0f);
-  input.BeginFrame();
-  input.PointerUp(at);
-  round.engine().Frame(1.0f / 60.0f);
-}
-
 TEST(Menu, ThePlayButtonStartsARoundAndHidesTheMainScreen) {
   gametest::Round round;
   round.session().Frames(2);

@@ -45,14 +45,7 @@ struct Shop {
   // A press on the button's centre, released there in the next frame.
   void Tap(int id) {
     eng::UiSystem& ui = *round.engine().system<eng::UiSystem>();
-    const eng::Vec2 at = ui.ScreenCenterOf(Button(id).gameObject());
-    eng::Input& input = round.engine().input();
-    input.BeginFrame();
-    input.PointerDown(at);
-    round.engine().Frame(1.0f / 60.0f);
-    input.BeginFrame();
-    input.PointerUp(at);
-    round.engine().Frame(1.0f / 60.0f);
+    gametest::Tap(round, ui.ScreenCenterOf(Button(id).gameObject()));
   }
 
   eng::AudioSource& sound() { return *Button(1).asrc_btnSound; }
