@@ -14,7 +14,6 @@
 #include "game/services/Leaderboard.h"
 #include "game/ui/ButtonPlay.h"
 #include "game/ui/GameMenu.h"
-#include "game/ui/Lang.h"
 #include "game/ui/ScoreUI.h"
 #include "game/ui/ThemeButton.h"
 
@@ -24,6 +23,8 @@ namespace {
 
 using eng::Ref;
 using eng::Vec2;
+using ui::IconButton;
+using ui::LocalText;
 
 const eng::Color kScreenShade{0.0f, 0.0f, 0.0f, 0.8f};
 const eng::Color kButtonFace{1.0f, 1.0f, 1.0f, 0.18f};
@@ -48,18 +49,6 @@ eng::GameObject* Screen(SceneContext& c, const char* name, eng::GameObject& canv
   return screen;
 }
 
-// A label in the device's language, chosen again by its Lang component when it is created.
-eng::Text* LocalText(SceneContext& c, eng::GameObject& object, const std::string& key, const std::string& fallback,
-                     float fontSize) {
-  eng::Text* text = ui::AddText(object, c.Text(key, fallback), fontSize);
-  auto* lang = object.AddComponent<game::Lang>();
-  const auto it = c.content.texts.find(key);
-  const bool known = it != c.content.texts.end();
-  lang->eng = known && !it->second.eng.empty() ? it->second.eng : fallback;
-  lang->rus = known && !it->second.rus.empty() ? it->second.rus : lang->eng;
-  return text;
-}
-
 eng::GameObject* TextButton(SceneContext& c, const char* name, eng::GameObject* parent, const Vec2& position,
                             const std::string& key, const std::string& fallback, std::function<void()> onClick) {
   eng::GameObject* button = ui::Rect(c.scene, name, parent, ui::kCentre, position, {520.0f, 140.0f});
@@ -67,14 +56,6 @@ eng::GameObject* TextButton(SceneContext& c, const char* name, eng::GameObject* 
   ui::AddButton(*button, std::move(onClick));
   eng::GameObject* text = ui::Rect(c.scene, "Label", button, ui::kCentre, {0.0f, 0.0f}, {500.0f, 120.0f});
   LocalText(c, *text, key, fallback, 60.0f);
-  return button;
-}
-
-eng::GameObject* IconButton(SceneContext& c, const char* name, eng::GameObject* parent, const Vec2& anchor,
-                            const Vec2& position, const char* sprite, std::function<void()> onClick) {
-  eng::GameObject* button = ui::Rect(c.scene, name, parent, anchor, position, {140.0f, 140.0f});
-  ui::AddImage(*button, c.assets.Texture(sprite));
-  ui::AddButton(*button, std::move(onClick));
   return button;
 }
 

@@ -15,7 +15,6 @@
 #include "game/services/ShareNotice.h"
 #include "game/services/Sharing.h"
 #include "game/ui/GameMenu.h"
-#include "game/ui/Lang.h"
 
 namespace content {
 
@@ -23,32 +22,14 @@ namespace {
 
 using eng::Ref;
 using eng::Vec2;
+using ui::IconButton;
+using ui::LocalText;
 
 // Opaque like the theme shop: a screen of its own, nothing of the round shows through.
 const eng::Color kScreenBackground{0.07f, 0.07f, 0.1f, 1.0f};
 const eng::Color kRowFace{1.0f, 1.0f, 1.0f, 0.08f};
 const eng::Color kOwnMark{1.0f, 0.85f, 0.3f, 1.0f};
 const eng::Color kNoticeFace{0.0f, 0.0f, 0.0f, 0.6f};
-
-// A label in the device's language, chosen again by its Lang component when it is created.
-eng::Text* LocalText(SceneContext& c, eng::GameObject& object, const std::string& key, const std::string& fallback,
-                     float fontSize) {
-  eng::Text* text = ui::AddText(object, c.Text(key, fallback), fontSize);
-  auto* lang = object.AddComponent<game::Lang>();
-  const auto it = c.content.texts.find(key);
-  const bool known = it != c.content.texts.end();
-  lang->eng = known && !it->second.eng.empty() ? it->second.eng : fallback;
-  lang->rus = known && !it->second.rus.empty() ? it->second.rus : lang->eng;
-  return text;
-}
-
-eng::GameObject* IconButton(SceneContext& c, const char* name, eng::GameObject* parent, const Vec2& anchor,
-                            const Vec2& position, const char* sprite, std::function<void()> onClick) {
-  eng::GameObject* button = ui::Rect(c.scene, name, parent, anchor, position, {140.0f, 140.0f});
-  ui::AddImage(*button, c.assets.Texture(sprite));
-  ui::AddButton(*button, std::move(onClick));
-  return button;
-}
 
 void BuildRow(SceneContext& c, eng::GameObject& screen, int index, game::LeaderboardScreen& board) {
   eng::Scene& s = c.scene;

@@ -1,10 +1,13 @@
 #include "content/scene/UiKit.h"
 
+#include "content/scene/SceneContext.h"
+
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "game/ui/Lang.h"
 
 namespace content::ui {
 
@@ -51,6 +54,25 @@ eng::Image* AddImage(eng::GameObject& object, eng::TexturePtr sprite, const eng:
 eng::Button* AddButton(eng::GameObject& object, std::function<void()> onClick) {
   auto* button = object.AddComponent<eng::Button>();
   button->onClick = std::move(onClick);
+  return button;
+}
+
+eng::Text* LocalText(SceneContext& c, eng::GameObject& object, const std::string& key, const std::string& fallback,
+                     float fontSize) {
+  eng::Text* text = AddText(object, c.Text(key, fallback), fontSize);
+  auto* lang = object.AddComponent<game::Lang>();
+  const auto it = c.content.texts.find(key);
+  const bool known = it != c.content.texts.end();
+  lang->eng = known && !it->second.eng.empty() ? it->second.eng : fallback;
+  lang->rus = known && !it->second.rus.empty() ? it->second.rus : lang->eng;
+  return text;
+}
+
+eng::GameObject* IconButton(SceneContext& c, const char* name, eng::GameObject* parent, const eng::Vec2& anchor,
+                            const eng::Vec2& position, const char* sprite, std::function<void()> onClick) {
+  eng::GameObject* button = Rect(c.scene, name, parent, anchor, position, {140.0f, 140.0f});
+  AddImage(*button, c.assets.Texture(sprite));
+  AddButton(*button, std::move(onClick));
   return button;
 }
 

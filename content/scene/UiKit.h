@@ -15,6 +15,8 @@ class Scene;
 
 namespace content {
 
+struct SceneContext;
+
 // Small helpers for building user-interface objects in canvas units.
 namespace ui {
 
@@ -36,6 +38,13 @@ eng::Text* AddText(eng::GameObject& object, const std::string& text, float fontS
                    const eng::Color& color = eng::Color(1.0f), eng::TextAlign align = eng::TextAlign::Center);
 eng::Image* AddImage(eng::GameObject& object, eng::TexturePtr sprite, const eng::Color& color = eng::Color(1.0f));
 eng::Button* AddButton(eng::GameObject& object, std::function<void()> onClick);
+
+// A label in the device's language, chosen again by its Lang component when it is created.
+eng::Text* LocalText(SceneContext& c, eng::GameObject& object, const std::string& key, const std::string& fallback,
+                     float fontSize);
+// A square control showing the sprite of that name.
+eng::GameObject* IconButton(SceneContext& c, const char* name, eng::GameObject* parent, const eng::Vec2& anchor,
+                            const eng::Vec2& position, const char* sprite, std::function<void()> onClick);
 
 }  // namespace ui
 }  // namespace content
