@@ -7,6 +7,7 @@
 #include "engine/platform/RegularFile.h"
 #include "engine/scene/Log.h"
 #include "game/core/GameSettings.h"
+#include "game/ui/Lang.h"
 
 namespace content {
 
@@ -61,21 +62,6 @@ bool ReadNames(const json& record, const char* key, std::vector<std::string>& ou
   return true;
 }
 
-// Data files may spell a line break as the two characters "\n".
-std::string UnescapeLineBreaks(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
-      out.push_back('\n');
-      ++i;
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out;
-}
-
 // No data file nests deeper than a few levels (a list of records holding lists of colours). A
 // deeper one is damaged or hostile, and copying or walking it level by level could run out of stack.
 constexpr int kMaxNesting = 16;
@@ -105,8 +91,7 @@ std::string ThemeAsset(int id, const char* part) { return "theme" + std::to_stri
 std::string GameContent::Text(const std::string& key, const std::string& language, const std::string& fallback) const {
   const auto it = texts.find(key);
   if (it == texts.end()) return fallback;
-  const bool russian = language == "ru" || language == "be" || language == "uk";
-  const std::string& text = russian ? it->second.rus : it->second.eng;
+  const std::string& text = game::Lang::ReadsRussian(language) ? it->second.rus : it->second.eng;
   return text.empty() ? (it->second.eng.empty() ? fallback : it->second.eng) : text;
 }
 
@@ -296,8 +281,8 @@ std::map<std::string, TextRecord> ContentLoader::ParseTexts(const std::string& t
       continue;
     }
     TextRecord record;
-    record.eng = UnescapeLineBreaks(value["eng"].get<std::string>());
-    if (value.contains("rus")) record.rus = UnescapeLineBreaks(value["rus"].get<std::string>());
+    record.eng = game::Lang::WithLineBreaks(value["eng"].get<std::string>());
+    if (value.contains("rus")) record.rus = game::Lang::WithLineBreaks(value["rus"].get<std::string>());
     texts[key] = std::move(record);
   }
   return texts;

@@ -54,7 +54,7 @@ struct GameContent {
   SettingsRecord settings;
   std::map<std::string, TextRecord> texts;
 
-  // The text for `key` in `language` ("ru", "be" and "uk" read Russian, the rest English);
+  // The text for `key` in `language` (Russian where Lang::ReadsRussian says so, else English);
   // `fallback` when the key is unknown.
   std::string Text(const std::string& key, const std::string& language, const std::string& fallback) const;
 };
