@@ -1,57 +1,19 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "tests/app/RunFixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Runs the real executable; returns its exit status and what it wrote.
-struct RunResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using apptest::RunResult;
 
-class RunnerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("hoplark-runner-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  RunResult Exec(const std::string& args) {
-    const std::string out = (dir_ / "stdout").string(), err = (dir_ / "stderr").string();
-    const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ") + HOPLARK_BINARY + " " +
-                            args + " >" + out + " 2>" + err;
-    RunResult r;
-    const int raw = std::system(cmd.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = Read(out);
-    r.err = Read(err);
-    return r;
-  }
-  static std::string Read(const fs::path& p) {
-    std::ifstream in(p);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-  void Write(const std::string& name, const std::string& text) const { std::ofstream(dir_ / name) << text; }
-
-  fs::path dir_;
-};
+class RunnerTest : public apptest::RunFixture {};
 
 TEST_F(RunnerTest, BadOptionsAndScriptsStopBeforeTheFirstFrame) {
   Write("bad.txt", "0 tap\n7 hop\n");
