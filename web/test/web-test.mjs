@@ -179,6 +179,13 @@ const checks = [
     if (!d.log.some((l) => l.text === "Game Over!")) throw new Error('no "Game Over!" in the log');
     await reachMenu(page);
   }],
+  ["Escape opens the exit screen, which stops game time, and closes it again", async (page) => {
+    await reachMenu(page);
+    await page.keyboard.press("Escape");
+    await waitFor(page, "the exit screen", () => { const d = hoplark.dump(); return d.screens.scr_exit && d.timeScale === 0; }, 5000);
+    await page.keyboard.press("Escape");
+    await waitFor(page, "the menu again", () => { const d = hoplark.dump(); return !d.screens.scr_exit && d.timeScale === 1; }, 5000);
+  }],
   ["perfect autoplay scores by the streak table", async (page, base, state) => {
     await open(page, base, "?autoplay=perfect&round-length=12&seed=5");
     // Game time runs one fixed step a drawn frame here: a slow machine takes longer, not differently.
@@ -209,6 +216,46 @@ const checks = [
       throw new Error(`progress changed on reload: best ${d.prefs.BestScore}, total ${d.prefs.ScoreTotal}`);
     if (d.prefs.Hash !== d.globals.hash || !d.prefs.Hash) throw new Error("the progress digest did not survive");
     if (preferenceWarnings(d).length) throw new Error(`store warnings: ${JSON.stringify(preferenceWarnings(d))}`);
+  }],
+  ["share uses the Web Share API, else the clipboard; the rate link opens a new tab", async (page, base, state, browser) => {
+    const other = await browser.newPage();
+    try {
+      // Stand-ins that record what the game hands the browser; "?webshare" offers the Web Share API.
+      await other.evaluateOnNewDocument(() => {
+        window.handed = { share: [], clipboard: [], open: [] };
+        Object.defineProperty(navigator, "share", {
+          value: location.search.includes("webshare") ? (d) => { handed.share.push(d.text); return Promise.resolve(); } : undefined,
+        });
+        Object.defineProperty(navigator, "clipboard", {
+          value: { writeText: (t) => { handed.clipboard.push(t); return Promise.resolve(); } },
+        });
+        window.open = (url, target) => { handed.open.push([url, target]); return {}; };
+      });
+      for (const [query, via] of [["", "clipboard"], ["?webshare", "share"]]) {
+        await open(other, base, query);
+        await reachMenu(other);
+        await press(other, "Canvas/scr_main/btn_share", "mouse");
+        const handed = await waitFor(other, `a share through the ${via}`, (v) => handed[v].length && handed, 5000, via);
+        const text = handed[via][0];
+        if (!/https:\/\//.test(text)) throw new Error(`shared text has no link: ${JSON.stringify(text)}`);
+        const unused = via === "share" ? "clipboard" : "share";
+        if (handed[unused].length) throw new Error(`the ${unused} was used as well`);
+      }
+      // Later launches ask for a rating: reload until the prompt shows, then rate.
+      let d;
+      for (let i = 0; i < 8; ++i) {
+        await open(other, base);
+        d = await dump(other);
+        if (d.screens.scr_rateThisLabel) break;
+      }
+      if (!d.screens.scr_rateThisLabel) throw new Error("no rate prompt within eight launches");
+      await press(other, "Canvas/scr_rateThisLabel/btn_rate", "mouse");
+      const opened = await waitFor(other, "the store page", () => handed.open.length && handed.open, 5000);
+      if (!/^https:\/\//.test(opened[0][0]) || opened[0][1] !== "_blank")
+        throw new Error(`opened ${JSON.stringify(opened)}, want a web address in a new tab`);
+    } finally {
+      await other.close();
+    }
   }],
   ["a damaged store starts clean with one warning", async (page, base) => {
     await page.evaluate(() => new Promise((resolve, reject) => {
@@ -301,7 +348,7 @@ try {
     for (const [name, check] of checks) {
       const started = Date.now();
       try {
-        await check(page, base, state);
+        await check(page, base, state, browser);
         ++passed;
         console.log(`ok   ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
       } catch (e) {
