@@ -29,7 +29,6 @@ using ui::LocalText;
 const eng::Color kScreenShade{0.0f, 0.0f, 0.0f, 0.8f};
 const eng::Color kButtonFace{1.0f, 1.0f, 1.0f, 0.18f};
 const eng::Color kIndicator{1.0f, 0.3f, 0.3f, 1.0f};
-const eng::Color kShopBackground{0.07f, 0.07f, 0.1f, 1.0f};
 
 // The theme grid, in canvas units from the top of the screen.
 const Vec2 kThemeButtonSize{240.0f, 240.0f};
@@ -162,7 +161,7 @@ void BuildThemeScreen(SceneContext& c, eng::GameObject& canvas, game::GameMenu& 
   eng::Scene& s = c.scene;
   // Opaque: the shop is a screen of its own, nothing of the round shows through.
   eng::GameObject* screen = ui::FullRect(s, "scr_levels", &canvas);
-  ui::AddImage(*screen, nullptr, kShopBackground);
+  ui::AddImage(*screen, nullptr, ui::kOpaqueScreen);
   menu.scr_levels = screen;
   auto* sound = screen->AddComponent<eng::AudioSource>();
 

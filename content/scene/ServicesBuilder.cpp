@@ -25,8 +25,6 @@ using eng::Vec2;
 using ui::IconButton;
 using ui::LocalText;
 
-// Opaque like the theme shop: a screen of its own, nothing of the round shows through.
-const eng::Color kScreenBackground{0.07f, 0.07f, 0.1f, 1.0f};
 const eng::Color kRowFace{1.0f, 1.0f, 1.0f, 0.08f};
 const eng::Color kOwnMark{1.0f, 0.85f, 0.3f, 1.0f};
 const eng::Color kNoticeFace{0.0f, 0.0f, 0.0f, 0.6f};
@@ -56,7 +54,7 @@ void BuildRow(SceneContext& c, eng::GameObject& screen, int index, game::Leaderb
 game::LeaderboardScreen& BuildLeaderboardScreen(SceneContext& c, eng::GameObject& canvas, game::GameMenu& menu) {
   eng::Scene& s = c.scene;
   eng::GameObject* screen = ui::FullRect(s, "scr_leaderboard", &canvas);
-  ui::AddImage(*screen, nullptr, kScreenBackground);  // modal: presses never reach the menu beneath
+  ui::AddImage(*screen, nullptr, ui::kOpaqueScreen);  // modal: presses never reach the menu beneath
   auto* board = screen->AddComponent<game::LeaderboardScreen>();
   board->scr_main = menu.scr_main;
   board->loadingText = c.Text("leaderboardLoading", "Loading...");

@@ -28,6 +28,9 @@ inline const eng::Vec2 kTopLeft{0.0f, 1.0f};
 inline const eng::Vec2 kTopRight{1.0f, 1.0f};
 inline const eng::Vec2 kBottomLeft{0.0f, 0.0f};
 
+// The opaque face of a screen of its own (theme shop, leaderboard): nothing of the round shows through.
+inline const eng::Color kOpaqueScreen{0.07f, 0.07f, 0.1f, 1.0f};
+
 // A rectangle of `size` whose pivot sits at `position` from the `anchor` point of the parent.
 eng::GameObject* Rect(eng::Scene& scene, const std::string& name, eng::GameObject* parent, const eng::Vec2& anchor,
                       const eng::Vec2& position, const eng::Vec2& size);

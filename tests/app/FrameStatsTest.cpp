@@ -1,20 +1,14 @@
 // [App][WindowHost] --max-fps and --frame-stats of a windowed run (offscreen video driver).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/Options.h"
+#include "tests/app/RunFixture.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 TEST(FrameOptions, MaxFpsAndFrameStatsAreRead) {
   std::string error;
@@ -40,38 +34,20 @@ TEST(FrameOptions, MaxFpsAndFrameStatsAreRead) {
   }
 }
 
-class FrameStatsRun : public ::testing::Test {
+class FrameStatsRun : public apptest::RunFixture {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("hoplark-framestats-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
+  // Runs the real executable in a window on a private store.
+  apptest::RunResult Run(const std::string& args) const {
+    return Exec("--quiet --prefs " + Path("prefs.sqlite") + " " + args);
   }
-  void TearDown() override { fs::remove_all(dir_); }
-  // Runs the real executable in a window; returns its exit status.
-  int Exec(const std::string& args) {
-    const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ") + HOPLARK_BINARY +
-                            " --quiet --prefs " + (dir_ / "prefs.sqlite").string() + " " + args + " >" +
-                            (dir_ / "out").string() + " 2>" + (dir_ / "err").string();
-    const int raw = std::system(cmd.c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(dir_ / name);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  fs::path dir_;
 };
 
 TEST_F(FrameStatsRun, OneLinePerPresentedFrameWithSaneTimings) {
-  const std::string stats = (dir_ / "frames.txt").string();
-  const int status = Exec("--max-fps 0 --frames 8 --size 90x160 --frame-stats " + stats);
-  if (status == 1 && Read("err").find("no window") != std::string::npos)
-    GTEST_SKIP() << "no window could be opened here";
-  ASSERT_EQ(status, 0) << Read("err");
-  std::istringstream in(Read("frames.txt"));
+  const std::string stats = Path("frames.txt");
+  const apptest::RunResult r = Run("--max-fps 0 --frames 8 --size 90x160 --frame-stats " + stats);
+  if (r.status == 1 && r.err.find("no window") != std::string::npos) GTEST_SKIP() << "no window could be opened here";
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream in(Read(stats));
   std::string header;
   std::getline(in, header);
   EXPECT_EQ(header, "frame period_ms cpu_ms present_ms");
@@ -89,11 +65,10 @@ TEST_F(FrameStatsRun, OneLinePerPresentedFrameWithSaneTimings) {
 }
 
 TEST_F(FrameStatsRun, AnUnwritableStatsFileStopsBeforeTheFirstFrame) {
-  const int status = Exec("--frames 3 --size 90x160 --frame-stats " + (dir_ / "missing" / "f.txt").string());
-  if (status == 1 && Read("err").find("no window") != std::string::npos)
-    GTEST_SKIP() << "no window could be opened here";
-  EXPECT_EQ(status, 2);
-  EXPECT_NE(Read("err").find("cannot write frame stats"), std::string::npos) << Read("err");
+  const apptest::RunResult r = Run("--frames 3 --size 90x160 --frame-stats " + Path("missing/f.txt"));
+  if (r.status == 1 && r.err.find("no window") != std::string::npos) GTEST_SKIP() << "no window could be opened here";
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("cannot write frame stats"), std::string::npos) << r.err;
 }
 
 }  // namespace
