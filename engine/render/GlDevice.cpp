@@ -53,6 +53,14 @@ void FullTargetQuad(QuadVertex (&v)[4], QuadMode mode, const Color& color, uint8
   }
 }
 
+// Builds a program from its two stages; a failed build is logged, and `program` then holds the invalid one.
+bool BuildProgram(std::unique_ptr<GlProgram>& program, const char* vertex, const char* fragment, Log& log) {
+  program = std::make_unique<GlProgram>(vertex, fragment);
+  if (program->IsValid()) return true;
+  log.Warning("Render: shader build failed: " + program->error());
+  return false;
+}
+
 }  // namespace
 
 GlDevice* GlDevice::Current() { return LiveDevices().empty() ? nullptr : LiveDevices().back(); }
@@ -111,11 +119,7 @@ bool GlDevice::MakeCurrent() {
 }
 
 bool GlDevice::Init() {
-  quadProgram_ = std::make_unique<GlProgram>(shaders::kQuadVertex, shaders::kQuadFragmentOneFetch);
-  if (!quadProgram_->IsValid()) {
-    log_.Warning("Render: shader build failed: " + quadProgram_->error());
-    return false;
-  }
+  if (!BuildProgram(quadProgram_, shaders::kQuadVertex, shaders::kQuadFragmentOneFetch, log_)) return false;
   glUseProgram(quadProgram_->get());
   glUniform1i(quadProgram_->Uniform("u_main"), 0);
 
@@ -179,11 +183,7 @@ void GlDevice::BeginFrame() {
 
 bool GlDevice::EnsureTwoFetchProgram() {
   if (twoFetchProgram_) return twoFetchProgram_->IsValid();
-  twoFetchProgram_ = std::make_unique<GlProgram>(shaders::kQuadVertex, shaders::kQuadFragment);
-  if (!twoFetchProgram_->IsValid()) {
-    log_.Warning("Render: shader build failed: " + twoFetchProgram_->error());
-    return false;
-  }
+  if (!BuildProgram(twoFetchProgram_, shaders::kQuadVertex, shaders::kQuadFragment, log_)) return false;
   glUseProgram(twoFetchProgram_->get());
   glUniform1i(twoFetchProgram_->Uniform("u_main"), 0);
   glUniform1i(twoFetchProgram_->Uniform("u_mask"), 1);
@@ -281,11 +281,7 @@ bool GlDevice::EnsureBlurProgram() {
   // Built on first use: a frame without blur never pays for compiling it (time and resident
   // compiler state on a software rasteriser).
   if (blurProgram_) return blurProgram_->IsValid();
-  blurProgram_ = std::make_unique<GlProgram>(shaders::kBlurVertex, shaders::kBlurFragment);
-  if (!blurProgram_->IsValid()) {
-    log_.Warning("Render: shader build failed: " + blurProgram_->error());
-    return false;
-  }
+  if (!BuildProgram(blurProgram_, shaders::kBlurVertex, shaders::kBlurFragment, log_)) return false;
   glUseProgram(blurProgram_->get());
   glUniform1i(blurProgram_->Uniform("u_source"), 0);
   blurStep_ = blurProgram_->Uniform("u_step");
