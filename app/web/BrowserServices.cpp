@@ -7,6 +7,7 @@
 #include "engine/platform/DesktopGamesService.h"
 #include "engine/platform/DesktopIntentBridge.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/StoreLink.h"
 
 namespace app::web {
 namespace {
@@ -19,14 +20,6 @@ EM_JS(int, OpenInNewTab, (const char* uri), {
   opened.opener = null;
   return 1;
 });
-
-// A store link in the Android app's form names the same page as the store's web address, which a
-// browser can open anywhere (and which a phone hands to the store app itself).
-std::string ForBrowser(const std::string& uri) {
-  static const std::string kAppStore = "market://details?";
-  if (uri.rfind(kAppStore, 0) == 0) return "https://play.google.com/store/apps/details?" + uri.substr(kAppStore.size());
-  return uri;
-}
 
 EM_JS(void, CopyToClipboard, (const char* text), {
   const value = UTF8ToString(text);
@@ -52,7 +45,7 @@ EM_JS(void, KeepScreenAwake, (), {
 }  // namespace
 
 void InstallBrowserServices(eng::Device& device, const std::string& scoresPath, eng::Log& log) {
-  device.openUriHook = [](const std::string& uri) { return OpenInNewTab(ForBrowser(uri).c_str()) != 0; };
+  device.openUriHook = [](const std::string& uri) { return OpenInNewTab(eng::OpenableOffPhone(uri).c_str()) != 0; };
   device.setClipboardHook = [](const std::string& text) { CopyToClipboard(text.c_str()); };
   device.getClipboardHook = nullptr;  // the browser reads its clipboard only asynchronously
   // A share goes to the browser's share sheet (or the clipboard); the bridge still records it.

@@ -12,6 +12,7 @@
 #include "engine/platform/SdlGlContext.h"
 #include "engine/platform/ScreenFit.h"
 #include "engine/platform/SdlPointerMapping.h"
+#include "engine/platform/StoreLink.h"
 #include "engine/scene/Engine.h"
 
 namespace eng {
@@ -201,7 +202,7 @@ void SdlWindow::ApplyDeviceFacts(Device& device) {
     }
     SDL_free(locales);
   }
-  device.openUriHook = [](const std::string& uri) { return SDL_OpenURL(uri.c_str()) == 0; };
+  device.openUriHook = [](const std::string& uri) { return SDL_OpenURL(OpenableOffPhone(uri).c_str()) == 0; };
   device.setClipboardHook = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
   device.getClipboardHook = []() {
     char* text = SDL_GetClipboardText();
