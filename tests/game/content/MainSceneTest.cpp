@@ -137,9 +137,7 @@ TEST(MainScene, LabelsSpeakRussianOnRussianUkrainianAndBelarusianDevices) {
     bool russian;
   };
   for (const Case& c : {Case{"ru", true}, Case{"uk", true}, Case{"be", true}, Case{"en", false}, Case{"fr", false}}) {
-    app::SessionOptions options = gametest::Options();
-    options.language = c.language;
-    gametest::Round round(options);
+    gametest::Round round(gametest::InLanguage(c.language));
     eng::GameObject* label = round.scene().Find("Canvas/scr_main/PlayLabel");
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->GetComponent<eng::Text>()->text(), c.russian ? play.rus : play.eng) << c.language;

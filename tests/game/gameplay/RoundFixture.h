@@ -30,6 +30,13 @@ inline app::SessionOptions Options(int width = 1080, int height = 1920, const st
   return options;
 }
 
+// The default options on a device whose system language is `language`.
+inline app::SessionOptions InLanguage(const std::string& language) {
+  app::SessionOptions options = Options();
+  options.language = language;
+  return options;
+}
+
 // One launch of the game; the statics of earlier launches in this process are cleared first.
 class Round {
  public:

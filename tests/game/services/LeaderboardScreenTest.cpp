@@ -83,9 +83,7 @@ TEST(LeaderboardScreen, ShowsTheTopEntriesWithDatesAndMarksTheOwnBest) {
 TEST(LeaderboardScreen, AnEmptyLeaderboardSaysSoInThePlayersLanguage) {
   for (const auto& [language, text] : {std::pair{"en", "No scores yet"}, std::pair{"ru", "Рекордов пока нет"}}) {
     SCOPED_TRACE(language);
-    app::SessionOptions options = gametest::Options();
-    options.language = language;
-    gametest::Round round(options);
+    gametest::Round round(gametest::InLanguage(language));
     round.session().Frames(2);
     Click(round, *round.scene().Find("Canvas/scr_main/btn_leaderboard"));
     round.session().Frames(1);

@@ -141,9 +141,7 @@ TEST(ShareControl, CopiesTheTextToTheClipboardAndConfirmsForAMoment) {
   for (const auto& [language, confirmation] :
        {std::pair{"en", "Score copied to the clipboard"}, std::pair{"ru", "Рекорд скопирован в буфер обмена"}}) {
     SCOPED_TRACE(language);
-    app::SessionOptions options = gametest::Options();
-    options.language = language;
-    gametest::Round round(options);
+    gametest::Round round(gametest::InLanguage(language));
     round.session().Frames(2);
     eng::GameObject* button = round.scene().Find("Canvas/scr_main/btn_share");
     ASSERT_NE(button, nullptr);

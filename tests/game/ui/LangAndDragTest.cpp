@@ -67,9 +67,7 @@ TEST(Lang, TheMenuSpeaksTheSystemLanguage) {
   for (const auto& [language, play] : {std::pair{"ru_RU", "НАЖМИ, ЧТОБЫ ИГРАТЬ"}, std::pair{"RU", "НАЖМИ, ЧТОБЫ ИГРАТЬ"},
                                        std::pair{"uk-UA", "НАЖМИ, ЧТОБЫ ИГРАТЬ"}, std::pair{"fr", "TAP TO PLAY"}}) {
     SCOPED_TRACE(language);
-    app::SessionOptions options = gametest::Options();
-    options.language = language;
-    gametest::Round round(options);
+    gametest::Round round(gametest::InLanguage(language));
     round.session().Frames(1);
     const eng::GameObject* label = round.scene().Find("Canvas/scr_main/PlayLabel");
     ASSERT_NE(label, nullptr);
