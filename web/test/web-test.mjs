@@ -196,6 +196,8 @@ const checks = [
     if (score !== want) throw new Error(`"${line}": twelve perfect landings score ${want}, not ${score}`);
     const d = await dump(page);
     if (d.prefs.BestScore !== want) throw new Error(`BestScore stored ${d.prefs.BestScore}, want ${want}`);
+    const reports = d.services.leaderboard.reports;
+    if (!reports.some((r) => r.ok && r.score === want)) throw new Error(`no leaderboard report of ${want}: ${JSON.stringify(reports)}`);
     state.best = want;
     state.total = d.prefs.ScoreTotal;
   }],
@@ -216,6 +218,16 @@ const checks = [
       throw new Error(`progress changed on reload: best ${d.prefs.BestScore}, total ${d.prefs.ScoreTotal}`);
     if (d.prefs.Hash !== d.globals.hash || !d.prefs.Hash) throw new Error("the progress digest did not survive");
     if (preferenceWarnings(d).length) throw new Error(`store warnings: ${JSON.stringify(preferenceWarnings(d))}`);
+    // The local leaderboard kept its table in the browser's storage too.
+    await reachMenu(page);
+    await press(page, "Canvas/scr_main/btn_leaderboard", "mouse");
+    // Its screen lists the best score on a row of its own.
+    await waitFor(page, "the best score on the leaderboard screen", (best) => Object.entries(hoplark.dump().ui).some(
+      ([p, v]) => p.startsWith("Canvas/scr_leaderboard/") && v.active && v.text === String(best)), 10000, state.best)
+      .catch(async (e) => {
+        const rows = Object.entries((await dump(page)).ui).filter(([p, v]) => p.startsWith("Canvas/scr_leaderboard/") && v.active && v.text);
+        throw new Error(`${e.message}; the screen shows ${JSON.stringify(rows.map(([, v]) => v.text))}`);
+      });
   }],
   ["share uses the Web Share API, else the clipboard; the rate link opens a new tab", async (page, base, state, browser) => {
     const other = await browser.newPage();
