@@ -37,12 +37,14 @@ struct WebGame {
   // for the autoplayer, which plans its taps on the engine's own clock and misses on a jittery one.
   bool fixedStep = false;
   std::string lastDump;  // kept alive for the page between calls
+  double workMs = 0.0;  // time spent in Frame() so far (benchmarks read it)
   std::string lastRound;
 };
 
 WebGame* g_game = nullptr;
 
 void Frame() {
+  const double startedAt = emscripten_get_now();
   WebGame& game = *g_game;
   eng::Engine& engine = game.session->engine();
   engine.input().BeginFrame();
@@ -56,6 +58,7 @@ void Frame() {
     if (game.autoplayer) std::cout << game.lastRound << std::endl;
   }
   BrowserStorage::FlushIfWritten();
+  game.workMs += emscripten_get_now() - startedAt;
   // The drawing buffer still holds this frame: the page may look at it now.
   EM_ASM({ if (Module.afterFrame) Module.afterFrame(); });
   if (engine.quitRequested()) {
@@ -147,6 +150,9 @@ EMSCRIPTEN_KEEPALIVE const char* hoplark_last_round() {
   return app::web::g_game ? app::web::g_game->lastRound.c_str() : "";
 }
 EMSCRIPTEN_KEEPALIVE int hoplark_storage_flushes() { return app::web::BrowserStorage::flushesStarted(); }
+
+// Milliseconds spent in the game's frames so far: its simulation, drawing calls and dump-free work.
+EMSCRIPTEN_KEEPALIVE double hoplark_frame_work_ms() { return app::web::g_game ? app::web::g_game->workMs : 0.0; }
 
 // The wasm memory's size, and the bytes of it the allocator has handed out.
 EMSCRIPTEN_KEEPALIVE double hoplark_memory_bytes() { return static_cast<double>(__builtin_wasm_memory_size(0)) * 65536.0; }

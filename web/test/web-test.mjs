@@ -322,10 +322,13 @@ async function figures(browser, base) {
   await open(page, base, "?autoplay=perfect&round-length=1000&seed=2");
   await waitFor(page, "play", () => hoplark.dump().globals.gameState === 1, 20000);
   await sleep(2000);
-  const a = await page.evaluate(() => ({ f: hoplark.dump().frame, t: performance.now() }));
+  const at = () => page.evaluate(() => ({ f: hoplark.dump().frame, t: performance.now(), w: hoplark.frameWorkMs() }));
+  const a = await at();
   await sleep(10000);
-  const b = await page.evaluate(() => ({ f: hoplark.dump().frame, t: performance.now() }));
-  console.log(`frame rate during play at 540x960: ${((b.f - a.f) / ((b.t - a.t) / 1000)).toFixed(1)} fps`);
+  const b = await at();
+  const frames = b.f - a.f;
+  console.log(`frame rate during play at 540x960: ${(frames / ((b.t - a.t) / 1000)).toFixed(1)} fps; ` +
+              `the game's own work ${((b.w - a.w) / frames).toFixed(2)} ms a frame (the rest is the browser's)`);
   await page.close();
 
   // Memory over many rounds, on a fixed 0.05 s step per frame to get through them sooner.
@@ -335,8 +338,7 @@ async function figures(browser, base) {
   const sample = async () => samples.push(await soak.evaluate(() =>
     ({ rounds: hoplark.roundsEnded(), memory: hoplark.memoryBytes(), inUse: hoplark.heapInUse() })));
   await sample();
-  for (const target of [10, 50, 100, 150, benchRounds]) {
-    if (target > benchRounds) continue;
+  for (const target of [...new Set([10, 50, 100, 150, benchRounds])].filter((t) => t <= benchRounds)) {
     await waitFor(soak, `${target} rounds`, (n) => hoplark.roundsEnded() >= n, 1800000, target);
     await sample();
   }
