@@ -1,16 +1,15 @@
 #include "engine/audio/AudioClip.h"
 
-#include <fstream>
-
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/WavReader.h"
+#include "engine/platform/RegularFile.h"
 #include "engine/scene/Log.h"
 
 namespace eng {
 namespace {
 
 constexpr int kDefaultRate = 44100;
-constexpr std::streamoff kMaxFileBytes = 256LL << 20;  // far above any sound the game ships
+constexpr std::size_t kMaxFileBytes = 256u << 20u;  // far above any sound the game ships
 
 // "audio: <before>'<path>'<after>; using silence", built by appending only.
 std::string SilenceWarning(const char* before, const std::string& path, const std::string& after) {
@@ -24,25 +23,19 @@ std::string SilenceWarning(const char* before, const std::string& path, const st
   return message;
 }
 
-// The decoded file, or nothing with the warning to log.
+// The decoded file, or nothing with the warning to log. Only a regular file of sane size is read:
+// a FIFO or a device named as a sound must neither block the game nor fill the memory.
 std::optional<PcmData> ReadWav(const std::string& path, std::string& warning) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) {
-    warning = SilenceWarning("cannot open ", path, "");
-    return std::nullopt;
-  }
-  const std::streamoff size = in.tellg();
-  if (size < 0 || size > kMaxFileBytes) {
-    warning = SilenceWarning("", path, " is too large or unreadable");
-    return std::nullopt;
-  }
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) {
-    warning = SilenceWarning("cannot read ", path, "");
+  std::string file;
+  std::string why;
+  if (!ReadRegularFile(path, file, why, kMaxFileBytes)) {
+    std::string after = ": ";
+    after += why;
+    warning = SilenceWarning("cannot read ", path, after);
     return std::nullopt;
   }
   std::string error;
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(file.data()), file.size());
   std::optional<PcmData> pcm = ParseWav(bytes, error);
   if (!pcm) {
     std::string after = ": ";

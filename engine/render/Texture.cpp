@@ -1,8 +1,10 @@
 #include "engine/render/Texture.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
+#include "engine/platform/RegularFile.h"
 #include "engine/render/GpuReleaseRegistry.h"
 #include "engine/scene/Log.h"
 
@@ -21,6 +23,29 @@ std::vector<uint8_t> Sized(int width, int height, std::vector<uint8_t> rgba) {
   const size_t want = static_cast<size_t>(width) * static_cast<size_t>(height) * 4u;
   if (rgba.size() != want) rgba.resize(want, 255);
   return rgba;
+}
+
+// Decoded RGBA pixels of the PNG at path, bottom row first (free with stbi_image_free), or nullptr
+// with why filled in. The file is read through the regular-file check first, so a FIFO, a device
+// or an oversized file is refused at once instead of blocking or filling the memory.
+unsigned char* LoadPngPixels(const std::string& path, int& w, int& h, std::string& why) {
+  std::string bytes;
+  if (!ReadRegularFile(path, bytes, why)) return nullptr;
+  if (bytes.size() > static_cast<size_t>(INT_MAX)) {
+    why = "too large";
+    return nullptr;
+  }
+  int channels = 0;
+  stbi_set_flip_vertically_on_load_thread(1);  // GL order: bottom row first
+  unsigned char* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                              static_cast<int>(bytes.size()), &w, &h, &channels, 4);
+  if (!data || w <= 0 || h <= 0) {
+    const char* reason = stbi_failure_reason();
+    why = reason ? reason : "unknown";
+    if (data) stbi_image_free(data);
+    return nullptr;
+  }
+  return data;
 }
 
 }  // namespace
@@ -62,17 +87,15 @@ std::shared_ptr<Texture> Texture::FromSource(int width, int height, std::functio
 void Texture::ReadFile() const {
   Log& log = *pendingLog_;
   pendingLog_ = nullptr;  // one attempt, so a bad file warns once
-  int w = 0, h = 0, channels = 0;
-  stbi_set_flip_vertically_on_load_thread(1);  // GL order: bottom row first
-  unsigned char* data = stbi_load(name_.c_str(), &w, &h, &channels, 4);
-  if (!data || w <= 0 || h <= 0) {
-    const char* reason = stbi_failure_reason();
+  int w = 0, h = 0;
+  std::string why;
+  unsigned char* data = LoadPngPixels(name_, w, h, why);
+  if (!data) {
     std::string message = "Texture: cannot load '";
     message += name_;
     message += "': ";
-    message += reason ? reason : "unknown";
+    message += why;
     log.Warning(message);
-    if (data) stbi_image_free(data);
     width_ = 1;
     height_ = 1;
     pixels_.assign(4, 255);
@@ -91,9 +114,9 @@ void Texture::ReadAgain() const {
     pixels_ = Sized(width_, height_, make_());
     return;
   }
-  int w = 0, h = 0, channels = 0;
-  stbi_set_flip_vertically_on_load_thread(1);
-  unsigned char* data = stbi_load(name_.c_str(), &w, &h, &channels, 4);
+  int w = 0, h = 0;
+  std::string why;
+  unsigned char* data = LoadPngPixels(name_, w, h, why);
   if (data && w == width_ && h == height_) {
     pixels_.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4u);
     stbi_image_free(data);

@@ -10,6 +10,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/scene/Log.h"
+#include "tests/engine/platform/NonRegularFiles.h"
 
 namespace {
 
@@ -223,6 +224,23 @@ TEST_F(WavLoad, BadFilesGiveOneWarningAndShortSilence) {
   auto missing = eng::AudioClip::LoadWav(Write("x.wav", {}) + ".missing", log_);
   EXPECT_FLOAT_EQ(missing->length(), eng::AudioClip::kSilentLength);
   EXPECT_EQ(Warnings(), before + 1);
+}
+
+TEST_F(WavLoad, AFifoDeviceFolderOrHugeFileIsRefusedAtOnceWithOneWarning) {
+  const testfiles::NonRegularFiles files("wav", (256u << 20u) + 1u);
+  for (const testfiles::NonRegular& c : files.cases()) {
+    SCOPED_TRACE(c.path);
+    const int before = Warnings();
+    auto clip = eng::AudioClip::LoadWav(c.path, log_);
+    ASSERT_TRUE(files.ReturnsPromptly([&] { clip->length(); })) << "the read blocked";
+    ASSERT_EQ(Warnings(), before + 1);
+    const std::string& text = log_.Lines().back().text;
+    EXPECT_NE(text.find("'" + c.path + "'"), std::string::npos) << text;
+    EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+    EXPECT_FLOAT_EQ(clip->length(), eng::AudioClip::kSilentLength);
+    for (int16_t s : clip->samples()) ASSERT_EQ(s, 0);
+    EXPECT_EQ(Warnings(), before + 1);
+  }
 }
 
 TEST(AudioClipPcm, LengthIsFramesOverRateAndBadArgumentsAreTamed) {

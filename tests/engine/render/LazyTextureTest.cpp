@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "engine/render/TexturePng.h"
+#include "engine/platform/RegularFile.h"
 #include "engine/scene/Log.h"
+#include "tests/engine/platform/NonRegularFiles.h"
 #include "tests/engine/render/RenderTestKit.h"
 
 namespace {
@@ -124,6 +126,24 @@ TEST_F(LazyPng, ABadFileWarnsOnceAtFirstUseWhicheverUseComesFirst) {
       first.use(*texture);
       EXPECT_EQ(Warnings(), before + 1);
     }
+  }
+}
+
+TEST_F(LazyPng, AFifoDeviceFolderOrHugeFileIsRefusedAtOnceWithOneWarning) {
+  const testfiles::NonRegularFiles files("png", eng::kMaxReadBytes + 1);
+  for (const testfiles::NonRegular& c : files.cases()) {
+    SCOPED_TRACE(c.path);
+    const size_t before = Warnings();
+    auto texture = eng::Texture::LoadPng(c.path, log_);
+    ASSERT_TRUE(files.ReturnsPromptly([&] { texture->width(); })) << "the read blocked";
+    ASSERT_EQ(Warnings(), before + 1);
+    const std::string& text = log_.Lines().back().text;
+    EXPECT_EQ(text.rfind("Texture: cannot load '" + c.path + "': ", 0), 0u) << text;
+    EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+    EXPECT_EQ(texture->width(), 1);
+    EXPECT_EQ(texture->height(), 1);
+    EXPECT_EQ(texture->pixels(), std::vector<uint8_t>(4, 255));
+    EXPECT_EQ(Warnings(), before + 1);
   }
 }
 
