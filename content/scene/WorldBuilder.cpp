@@ -135,12 +135,15 @@ eng::GameObject* BuildHitTemplate(SceneContext& c) {
   // A glow bar along the platform's top surface, rounded off at both ends.
   constexpr float kBarHeight = 0.16f;
   constexpr float kCapWidth = 0.08f;
+  constexpr float kHalfTexel = 0.5f / 16.0f;  // of the 16-texel-wide cap (less of the wider bar)
   auto makeSprite = [&](const char* name, const std::string& file, float x, float width, float flip) {
     eng::GameObject* part = c.scene.CreateTemplate(name, hit);
     part->transform().setLocalPosition({x, 0.0f, -0.01f});
     part->transform().setLocalScale({flip, 1.0f, 1.0f});
     auto* sprite = part->AddComponent<eng::SpriteRenderer>();
-    sprite->setSprite(c.assets.Texture(file));
+    // Half a texel in from every side: textures repeat, and a cap sampled up to its very edge
+    // blends in the bright column from its other side, a thin stray line beyond the bar's end.
+    sprite->ShowSprite(eng::Sprite::Cell(c.assets.Texture(file), 1, 1, 0, 0, kHalfTexel));
     sprite->size = {width, kBarHeight};
     return sprite;
   };

@@ -126,6 +126,27 @@ TEST(MainScene, TemplatesCarryTheirComponents) {
   EXPECT_NE(Globals::data->snd_buyError, nullptr);
 }
 
+// Textures repeat: a glow part sampled up to its very edge blends in the texels of the opposite
+// edge, and the caps' bright inner column then shows as a thin line beyond the bar's ends.
+TEST(MainScene, TheLandingGlowSamplesOnlyInsideItsTextures) {
+  gametest::Round round;
+  const game::Hit& effect = *Globals::data->hit->GetComponent<game::Hit>();
+  for (const eng::SpriteRenderer* part : {effect.midSprite.Get(), effect.leftSprite.Get(), effect.rightSprite.Get()}) {
+    ASSERT_NE(part, nullptr);
+    const eng::Material& m = part->material();
+    ASSERT_NE(m.mainTexture, nullptr);
+    SCOPED_TRACE(m.mainTexture->name());
+    const eng::Vec2 texels{static_cast<float>(m.mainTexture->width()), static_cast<float>(m.mainTexture->height())};
+    ASSERT_GT(texels.x, 1.0f) << "the generated sprite is read";
+    const eng::Vec2 low = m.mainTextureOffset * texels;
+    const eng::Vec2 high = (m.mainTextureOffset + m.mainTextureScale) * texels;
+    EXPECT_GE(low.x, 0.5f - 1e-4f);
+    EXPECT_GE(low.y, 0.5f - 1e-4f);
+    EXPECT_LE(high.x, texels.x - 0.5f + 1e-4f);
+    EXPECT_LE(high.y, texels.y - 0.5f + 1e-4f);
+  }
+}
+
 TEST(MainScene, LabelsSpeakRussianOnRussianUkrainianAndBelarusianDevices) {
   eng::Log log;
   log.SetEcho(false);
