@@ -120,10 +120,13 @@ TEST_F(ShadowScene, SmallObjectsGetANarrowerFainterShadowAndEdgesNeverGoNegative
       {{0.0f, 1.0f, 1.0f}, 0.0f, 1.2f, 0.0f, 0.05f, -0.02f},
   };
   Frame();
+  float previousDy = -0.02f;  // of the unit object the frame was built for
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scale.x);
     object->transform().setLocalScale(c.scale);
     Frame();  // the layout follows the new scale in the same late step
+    EXPECT_NEAR(shadow->container->transform().position().y, previousDy, kEps) << "placed before the layout";
+    previousDy = c.dy;
     EXPECT_NEAR(shadow->shadowSizeReal.x, c.w, kEps);
     EXPECT_NEAR(shadow->shadowSizeReal.y, c.h, kEps);
     EXPECT_NEAR(shadow->shadowBorderReal, c.border, kEps);
