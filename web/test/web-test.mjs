@@ -289,6 +289,17 @@ const checks = [
     if (again.prefs.SystemCounter !== d.prefs.SystemCounter + 1)
       throw new Error(`launch count ${again.prefs.SystemCounter} after ${d.prefs.SystemCounter}: the fresh store was not kept`);
   }],
+  ["leaving from the exit screen stops the game and says goodbye", async (page, base) => {
+    await open(page, base);
+    await reachMenu(page);
+    await page.keyboard.press("Escape");
+    await press(page, "Canvas/scr_exit/btn_yes", "mouse");
+    await waitFor(page, "the goodbye", () => /Thanks for playing/.test(document.getElementById("note").textContent) &&
+      !document.getElementById("note").hidden, 5000);
+    const frame = await page.evaluate(() => hoplark.dump().frame);
+    await sleep(500);
+    if ((await page.evaluate(() => hoplark.dump().frame)) !== frame) throw new Error("frames still run after leaving");
+  }],
 ];
 
 // ---- the figures ----
