@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "engine/input/PadBinding.h"
+#include "engine/platform/RegularFile.h"
 #include "engine/platform/SdlGlContext.h"
 #include "engine/platform/ScreenFit.h"
 #include "engine/platform/SdlPointerMapping.h"
@@ -325,8 +326,16 @@ bool SdlWindow::MakeCurrent() {
 }
 
 void SdlWindow::SetIcon(const std::string& pngPath) {
+  // Through the regular-file check: an icon path naming a FIFO or a device must not hold up the window.
+  std::string bytes;
+  std::string why;
+  unsigned char* pixels = nullptr;
   int w = 0, h = 0, channels = 0;
-  unsigned char* pixels = stbi_load(pngPath.c_str(), &w, &h, &channels, 4);
+  if (ReadRegularFile(pngPath, bytes, why)) {  // at most 16 MB, so its size fits an int
+    stbi_set_flip_vertically_on_load_thread(0);  // the window wants the top row first
+    pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
+                                   &w, &h, &channels, 4);
+  }
   if (!pixels) {
     log_.Warning("Window: cannot read the icon '" + pngPath + "'");
     return;

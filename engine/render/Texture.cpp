@@ -1,6 +1,5 @@
 #include "engine/render/Texture.h"
 
-#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -30,11 +29,7 @@ std::vector<uint8_t> Sized(int width, int height, std::vector<uint8_t> rgba) {
 // or an oversized file is refused at once instead of blocking or filling the memory.
 unsigned char* LoadPngPixels(const std::string& path, int& w, int& h, std::string& why) {
   std::string bytes;
-  if (!ReadRegularFile(path, bytes, why)) return nullptr;
-  if (bytes.size() > static_cast<size_t>(INT_MAX)) {
-    why = "too large";
-    return nullptr;
-  }
+  if (!ReadRegularFile(path, bytes, why)) return nullptr;  // at most 16 MB, so its size fits an int
   int channels = 0;
   stbi_set_flip_vertically_on_load_thread(1);  // GL order: bottom row first
   unsigned char* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),

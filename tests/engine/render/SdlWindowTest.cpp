@@ -11,6 +11,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Engine.h"
+#include "tests/engine/platform/NonRegularFiles.h"
 
 namespace {
 
@@ -301,6 +302,25 @@ TEST(SdlWindowIcon, AReadableIconIsSetQuietlyAndAMissingOneWarns) {
     eng::SdlWindow window(log, options);
     if (!window.IsOpen()) GTEST_SKIP() << "no SDL window could be opened";
     EXPECT_EQ(log.Contains("Window: cannot read the icon '" + c.path + "'"), c.warns) << c.path;
+  }
+}
+
+// An icon path naming a FIFO, a device, a folder or a huge file warns at once; the window opens.
+TEST(SdlWindowIcon, AnIconThatIsNoRegularFileNeitherBlocksNorFillsTheMemory) {
+  const testfiles::NonRegularFiles files("icon", (16u << 20u) + 1u);
+  for (const testfiles::NonRegular& c : files.cases()) {
+    SCOPED_TRACE(c.path);
+    eng::Log log;
+    log.SetEcho(false);
+    bool open = false;
+    ASSERT_TRUE(files.ReturnsPromptly([&] {
+      eng::SdlWindowOptions options;
+      options.hidden = true;
+      options.iconPath = c.path;
+      open = eng::SdlWindow(log, options).IsOpen();
+    })) << "opening the window blocked on the icon";
+    if (!open) GTEST_SKIP() << "no SDL window could be opened";
+    EXPECT_TRUE(log.Contains("Window: cannot read the icon '" + c.path + "'")) << c.path;
   }
 }
 
