@@ -75,6 +75,7 @@ void Scene::Awaken(Component& c) {
 
 void Scene::SetLive(Component& c, bool live) {
   c.live_ = live;
+  if (live) liveSlotsStale_ = true;
   const Callout busy(*this);
   if (live)
     c.OnEnable();
@@ -295,6 +296,7 @@ void Scene::CompactBehaviours() {
     }
   behaviours_.resize(out);
   behavioursDirty_ = false;
+  liveSlotsStale_ = true;  // the slots moved
 }
 
 void Scene::CompactObjects() {
@@ -360,31 +362,51 @@ size_t Scene::ObjectCount() const {
   return n;
 }
 
+void Scene::RefreshLiveSlots() {
+  liveSlots_.clear();
+  for (size_t i = 0; i < behaviours_.size(); ++i)
+    if (behaviours_[i] && behaviours_[i]->live_) liveSlots_.push_back(i);
+  liveSlotsStale_ = false;
+}
+
+// Visits, in creation order, every slot a full walk of the list would find at its turn, skipping the
+// many that are not live (templates, hidden screens) without touching them. When a step brings a
+// component live, the list is stale: the rest of the walk is then the full one.
+template <class Step>
+void Scene::ForEachLive(const Step& step) {
+  const size_t count = behaviours_.size();
+  if (liveSlotsStale_) RefreshLiveSlots();
+  size_t next = 0;  // first slot not visited yet
+  for (size_t k = 0; k < liveSlots_.size() && !liveSlotsStale_; ++k) {
+    const size_t i = liveSlots_[k];
+    if (i >= count) break;
+    next = i + 1;
+    if (Component* c = behaviours_[i]) step(*c);
+  }
+  if (!liveSlotsStale_) return;
+  for (size_t i = next; i < count; ++i)
+    if (Component* c = behaviours_[i]) step(*c);
+}
+
 void Scene::RunStarts() {
   const long long frame = engine_->time().frameCount();
-  const size_t count = behaviours_.size();
-  for (size_t i = 0; i < count; ++i) {
-    Component* c = behaviours_[i];
-    if (!c || c->started_ || !c->live_ || c->bornFrame_ >= frame) continue;
-    c->started_ = true;
-    c->Start();
-  }
+  ForEachLive([frame](Component& c) {
+    if (c.started_ || !c.live_ || c.bornFrame_ >= frame) return;
+    c.started_ = true;
+    c.Start();
+  });
 }
 
 void Scene::RunUpdates() {
-  const size_t count = behaviours_.size();
-  for (size_t i = 0; i < count; ++i) {
-    Component* c = behaviours_[i];
-    if (c && c->started_ && c->live_) c->Update();
-  }
+  ForEachLive([](Component& c) {
+    if (c.started_ && c.live_) c.Update();
+  });
 }
 
 void Scene::RunLateUpdates() {
-  const size_t count = behaviours_.size();
-  for (size_t i = 0; i < count; ++i) {
-    Component* c = behaviours_[i];
-    if (c && c->started_ && c->live_) c->LateUpdate();
-  }
+  ForEachLive([](Component& c) {
+    if (c.started_ && c.live_) c.LateUpdate();
+  });
 }
 
 }  // namespace eng

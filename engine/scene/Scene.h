@@ -120,11 +120,16 @@ class Scene {
   void FreeBuried();
   void CompactBehaviours();
   void CompactObjects();
+  void RefreshLiveSlots();
+  template <class Step>
+  void ForEachLive(const Step& step);
 
   Engine* engine_;
   RoutineScheduler routines_;
   std::vector<std::unique_ptr<GameObject>> objects_;  // live and template, creation order; null where destroyed
   std::vector<Component*> behaviours_;                // creation order; null where destroyed
+  std::vector<size_t> liveSlots_;                     // slots of behaviours_ that were live when last listed
+  bool liveSlotsStale_ = true;                        // a component went live, or slots moved, since then
   std::vector<ObjectId> pendingAwake_;                // components waiting for EndLoad
   std::vector<ObjectId> destroyQueue_;                // objects, by id: they may go sooner
   std::vector<ObjectId> componentDestroyQueue_;

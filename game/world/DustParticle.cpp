@@ -63,7 +63,9 @@ void DustParticle::Update() {
   const eng::Vec3 camera = camT ? camT->transform().position() : eng::Vec3(0.0f);
 
   const float k = eng::Clamp01((t.position().y - camera.y) * 0.5f + 1.0f);
-  alpha = Blink() * 0.5f * k;
+  // The blink is read again below only if a placement in between has moved its phase.
+  float v = Blink();
+  alpha = v * 0.5f * k;
   if (eng::SpriteRenderer* sprite = sRen.Get()) {
     const eng::Color c = sprite->color();
     sprite->setColor({c.r, c.g, c.b, alpha});
@@ -75,11 +77,13 @@ void DustParticle::Update() {
 
   if (Globals::gameState != oldGameState) {
     oldGameState = Globals::gameState;
-    if (Globals::gameState == State::menu) ResetParticle();
+    if (Globals::gameState == State::menu) {
+      ResetParticle();
+      v = Blink();
+    }
   }
   if (Globals::gameState == State::gameOver) return;
 
-  const float v = Blink();
   if (static_cast<double>(v) < kInvisible && !alphaReset) {
     ResetParticle();
     timer = now;
@@ -87,12 +91,15 @@ void DustParticle::Update() {
   }
   if (v > kVisible) alphaReset = false;
 
+  // The world position is worked out from the parent chain: once, and again only after a placement.
+  eng::Vec3 at = t.position();
   const double width = static_cast<double>(WorldWidth());
-  if (static_cast<double>(Sys::MathDist(camera.x, t.position().x)) > width * kHalfWidth) {
+  if (static_cast<double>(Sys::MathDist(camera.x, at.x)) > width * kHalfWidth) {
     ResetParticle();
     timer = now;
+    at = t.position();
   }
-  if (camera.y - t.position().y > kBelowView) {
+  if (camera.y - at.y > kBelowView) {
     ResetParticle();
     const eng::Vec3 p = t.position();
     t.setPosition({p.x, camera.y + engine().cosmeticRandom().Range(1.6f, 1.8f), p.z});
