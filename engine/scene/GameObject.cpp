@@ -35,6 +35,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   component->owner_ = this;
   Component& c = *component;
   components_.push_back(std::move(component));
+  ++componentsVersion_;
   scene_->Register(c);
   // A component added to an object that is being destroyed never wakes; it goes with the object.
   if (!isTemplate_ && !retired_ && !scene_->loading() && activeInHierarchy_) scene_->Awaken(c);

@@ -66,6 +66,9 @@ class GameObject : public Object {
     return nullptr;
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // Changes whenever a component is added or removed: a look-up remembered with it stays good while
+  // this is the same.
+  uint32_t componentsVersion() const { return componentsVersion_; }
 
   // "Parent/Child" path from the top-level object.
   std::string Path() const;
@@ -81,6 +84,7 @@ class GameObject : public Object {
   std::string name_;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
+  uint32_t componentsVersion_ = 0;
   int layer_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;

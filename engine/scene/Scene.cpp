@@ -154,6 +154,7 @@ GameObject* Scene::CloneRecursive(const GameObject& original, GameObject* parent
     dup->owner_ = copy;
     map.Add(*c, *dup);
     copy->components_.push_back(std::move(dup));
+    ++copy->componentsVersion_;
   }
   for (const Transform* child : from.children()) CloneRecursive(child->gameObject(), copy, map, made);
   return copy;
@@ -189,6 +190,7 @@ void Scene::DestroyImmediate(Component* component) {
       component->ReleaseId();
       buriedComponents_.push_back(std::move(*it));
       list.erase(it);
+      ++owner.componentsVersion_;
     }
   }
   FreeBuried();

@@ -44,10 +44,25 @@ void UiTree::PlaceCanvas(Canvas& canvas, const Vec2& screen) {
   }
 }
 
-void UiTree::Walk(Transform& transform, const Frame& parent, std::vector<UiElement>* out) {
+const UiTree::Parts& UiTree::PartsOf(GameObject& object, std::vector<Parts>& cache, size_t slot) {
+  if (slot >= cache.size()) cache.resize(slot + 1);
+  Parts& p = cache[slot];
+  if (p.object == object.Id() && p.componentsVersion == object.componentsVersion()) return p;
+  p.object = object.Id();
+  p.componentsVersion = object.componentsVersion();
+  p.rect = object.GetComponent<RectTransform>();
+  p.text = object.GetComponent<Text>();
+  p.image = object.GetComponent<Image>();
+  p.button = object.GetComponent<Button>();
+  return p;
+}
+
+void UiTree::Walk(Transform& transform, const Frame& parent, std::vector<UiElement>* out,
+                  std::vector<Parts>* cache) {
   GameObject& object = transform.gameObject();
-  auto* rect = object.GetComponent<RectTransform>();
-  Text* text = object.GetComponent<Text>();
+  const Parts* parts = out && cache ? &PartsOf(object, *cache, out->size()) : nullptr;
+  auto* rect = parts ? parts->rect : object.GetComponent<RectTransform>();
+  Text* text = parts ? parts->text : object.GetComponent<Text>();
   Frame own;
   if (rect) {
     // Parents first: a child's anchors read its parent's final size.
@@ -62,16 +77,16 @@ void UiTree::Walk(Transform& transform, const Frame& parent, std::vector<UiEleme
     UiElement& e = out->emplace_back();
     e.object = &object;
     e.rect = rect;
-    e.image = object.GetComponent<Image>();
+    e.image = parts ? parts->image : object.GetComponent<Image>();
     e.text = text;
-    e.button = object.GetComponent<Button>();
+    e.button = parts ? parts->button : object.GetComponent<Button>();
     e.toScreen = own.toScreen;
     e.rectMin = -own.pivot * own.size;
     e.rectMax = (Vec2(1.0f) - own.pivot) * own.size;
     if (!rect) e.rectMin = e.rectMax = Vec2(0.0f);
   }
   for (Transform* child : transform.children())
-    if (child->gameObject().activeInHierarchy()) Walk(*child, own, out);
+    if (child->gameObject().activeInHierarchy()) Walk(*child, own, out, cache);
 }
 
 void UiTree::ArrangeSubtree(GameObject& object) {
@@ -79,7 +94,7 @@ void UiTree::ArrangeSubtree(GameObject& object) {
     Frame frame;
     frame.size = canvas->size();
     for (Transform* child : object.transform().children())
-      if (child->gameObject().activeInHierarchy()) Walk(*child, frame, nullptr);
+      if (child->gameObject().activeInHierarchy()) Walk(*child, frame, nullptr, nullptr);
     return;
   }
   Frame parent;
@@ -87,7 +102,7 @@ void UiTree::ArrangeSubtree(GameObject& object) {
     parent.size = rect->parentSize();
     parent.pivot = rect->parentPivot();
   }
-  Walk(object.transform(), parent, nullptr);
+  Walk(object.transform(), parent, nullptr, nullptr);
 }
 
 void UiTree::Rebuild(const std::vector<Ref<Canvas>>& canvases, const Vec2& screen) {
@@ -101,17 +116,18 @@ void UiTree::Rebuild(const std::vector<Ref<Canvas>>& canvases, const Vec2& scree
     Frame frame;
     frame.size = canvas->size();
     frame.toScreen = t.localToWorldMatrix();
+    const Parts& parts = PartsOf(canvas->gameObject(), parts_, elements_.size());
     UiElement& e = elements_.emplace_back();
     e.object = &canvas->gameObject();
-    e.rect = canvas->GetComponent<RectTransform>();
-    e.image = canvas->GetComponent<Image>();
-    e.text = canvas->GetComponent<Text>();
-    e.button = canvas->GetComponent<Button>();
+    e.rect = parts.rect;
+    e.image = parts.image;
+    e.text = parts.text;
+    e.button = parts.button;
     e.toScreen = frame.toScreen;
     e.rectMin = -0.5f * frame.size;
     e.rectMax = 0.5f * frame.size;
     for (Transform* child : t.children())
-      if (child->gameObject().activeInHierarchy()) Walk(*child, frame, &elements_);
+      if (child->gameObject().activeInHierarchy()) Walk(*child, frame, &elements_, &parts_);
   }
 }
 

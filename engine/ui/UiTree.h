@@ -5,6 +5,7 @@
 
 #include "engine/scene/EngineMath.h"
 #include "engine/scene/Handle.h"
+#include "engine/scene/Object.h"
 
 namespace eng {
 
@@ -54,10 +55,25 @@ class UiTree {
     Vec2 pivot{0.5f};
     glm::mat4 toScreen{1.0f};
   };
-  // Lays out `transform`'s object and its active children; lists them when `out` is given.
-  static void Walk(Transform& transform, const Frame& parent, std::vector<UiElement>* out);
+  // An object's UI components, as last looked up; good while the object and its component list are
+  // the same. The tree is much the same from one layout to the next, so this spares the look-ups.
+  struct Parts {
+    ObjectId object;
+    uint32_t componentsVersion = 0;
+    RectTransform* rect = nullptr;
+    Text* text = nullptr;
+    Image* image = nullptr;
+    Button* button = nullptr;
+  };
+  // The parts of `object`, listed at `slot` of the walk: from `cache` when it still holds them there.
+  static const Parts& PartsOf(GameObject& object, std::vector<Parts>& cache, size_t slot);
+  // Lays out `transform`'s object and its active children; lists them when `out` is given (and then
+  // `cache` too, by list position).
+  static void Walk(Transform& transform, const Frame& parent, std::vector<UiElement>* out,
+                   std::vector<Parts>* cache);
 
   std::vector<UiElement> elements_;
+  std::vector<Parts> parts_;  // by position in elements_
 };
 
 }  // namespace eng
