@@ -23,7 +23,25 @@ struct Descriptor {
   }
 };
 
+// Why a file described by info is refused, or empty when it is a regular file of at most maxBytes.
+std::string Refusal(const struct stat& info, std::size_t maxBytes) {
+  if (!S_ISREG(info.st_mode)) return S_ISDIR(info.st_mode) ? "is a folder, not a file" : "is not a regular file";
+  if (info.st_size < 0 || static_cast<unsigned long long>(info.st_size) > maxBytes)
+    return "is larger than " + SizeText(maxBytes);
+  return {};
+}
+
 }  // namespace
+
+bool IsRegularFileWithin(const std::string& path, std::string& why, std::size_t maxBytes) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  why = Refusal(info, maxBytes);
+  return why.empty();
+}
 
 bool ReadRegularFile(const std::string& path, std::string& out, std::string& why, std::size_t maxBytes) {
   out.clear();
@@ -38,14 +56,8 @@ bool ReadRegularFile(const std::string& path, std::string& out, std::string& why
     why = std::strerror(errno);
     return false;
   }
-  if (!S_ISREG(info.st_mode)) {
-    why = S_ISDIR(info.st_mode) ? "is a folder, not a file" : "is not a regular file";
-    return false;
-  }
-  if (info.st_size < 0 || static_cast<unsigned long long>(info.st_size) > maxBytes) {
-    why = "is larger than " + SizeText(maxBytes);
-    return false;
-  }
+  why = Refusal(info, maxBytes);
+  if (!why.empty()) return false;
   out.resize(static_cast<std::size_t>(info.st_size));
   std::size_t done = 0;
   // The size is only a hint (the file may be growing): read until the end, never beyond the limit.

@@ -14,4 +14,9 @@ inline constexpr std::size_t kMaxReadBytes = 16u * 1024u * 1024u;
 bool ReadRegularFile(const std::string& path, std::string& out, std::string& why,
                      std::size_t maxBytes = kMaxReadBytes);
 
+// True when path names a regular file (links are followed) of at most maxBytes, without opening it:
+// for readers that open the file themselves (FreeType), so that a FIFO cannot hold them up.
+// False with why filled in as ReadRegularFile would.
+bool IsRegularFileWithin(const std::string& path, std::string& why, std::size_t maxBytes = kMaxReadBytes);
+
 }  // namespace eng

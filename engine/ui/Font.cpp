@@ -7,6 +7,7 @@
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 
+#include "engine/platform/RegularFile.h"
 #include "engine/ui/Utf8.h"
 
 namespace eng {
@@ -16,6 +17,9 @@ Font::Font(const std::string& path) : table_(kTableSize) {
     library_ = nullptr;
     return;
   }
+  // FreeType opens the file itself and would wait forever on a FIFO; a font is never near 64 MB.
+  std::string why;
+  if (!IsRegularFileWithin(path, why, 64u * 1024u * 1024u)) return;
   FT_Face face = nullptr;
   if (FT_New_Face(library_, path.c_str(), 0, &face) != 0) return;
   if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {

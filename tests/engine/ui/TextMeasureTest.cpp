@@ -6,6 +6,7 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Utf8.h"
+#include "tests/engine/platform/NonRegularFiles.h"
 #include "tests/engine/ui/UiFixture.h"
 
 namespace eng::test {
@@ -158,3 +159,14 @@ TEST(Utf8, DecodesAndReplacesBadSequences) {
 
 }  // namespace
 }  // namespace eng::test
+
+// A font path that names a FIFO, a device, a folder or a huge file leaves text unmeasured and
+// undrawn, as a missing font does, instead of holding up start-up in FreeType's own read.
+TEST(FontFile, NoRegularFileGivesNoFontAndReturnsAtOnce) {
+  const testfiles::NonRegularFiles files("font", 64u * 1024u * 1024u + 1u);
+  for (const testfiles::NonRegular& c : files.cases()) {
+    bool valid = true;
+    EXPECT_TRUE(files.ReturnsPromptly([&] { valid = eng::Font(c.path).IsValid(); })) << c.path;
+    EXPECT_FALSE(valid) << c.path;
+  }
+}
