@@ -23,6 +23,7 @@ GameObject* Scene::AddObject(std::string name, bool isTemplate) {
   objects_.push_back(std::make_unique<GameObject>(*this, std::move(name), isTemplate));
   GameObject* object = objects_.back().get();
   object->sceneSlot_ = objects_.size() - 1;
+  objectCountKnown_ = false;
   return object;
 }
 
@@ -31,6 +32,7 @@ GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
   if (parent) {
     if (parent->isTemplate()) {
       object->isTemplate_ = true;
+      objectCountKnown_ = false;
       object->activeInHierarchy_ = false;
     }
     object->transform().SetParent(&parent->transform(), false);
@@ -124,6 +126,7 @@ GameObject* Scene::CloneImpl(const GameObject& original, GameObject* parent, con
   if (eulerDegrees) copy->transform().setEulerAngles(*eulerDegrees);
   for (GameObject* object : made) {
     object->isTemplate_ = false;
+    objectCountKnown_ = false;
     object->activeInHierarchy_ = false;
   }
   for (GameObject* object : made)
@@ -252,6 +255,7 @@ void Scene::Bury(GameObject& object) {
   assert(slot.get() == &object);
   buriedObjects_.push_back(std::move(slot));
   ++objectsDead_;
+  objectCountKnown_ = false;
 }
 
 void Scene::FreeBuried() {
@@ -358,9 +362,12 @@ std::vector<const Component*> Scene::LiveComponents() const {
 }
 
 size_t Scene::ObjectCount() const {
+  if (objectCountKnown_) return objectCount_;
   size_t n = 0;
   for (const auto& o : objects_)
     if (o && !o->isTemplate()) ++n;
+  objectCount_ = n;
+  objectCountKnown_ = true;
   return n;
 }
 

@@ -130,6 +130,8 @@ class Scene {
   std::vector<Component*> behaviours_;                // creation order; null where destroyed
   std::vector<size_t> liveSlots_;                     // slots of behaviours_ that were live when last listed
   bool liveSlotsStale_ = true;                        // a component went live, or slots moved, since then
+  mutable size_t objectCount_ = 0;                    // ObjectCount, until an object comes, goes or stops
+  mutable bool objectCountKnown_ = false;             // being a template
   std::vector<ObjectId> pendingAwake_;                // components waiting for EndLoad
   std::vector<ObjectId> destroyQueue_;                // objects, by id: they may go sooner
   std::vector<ObjectId> componentDestroyQueue_;

@@ -13,7 +13,10 @@
 
 namespace game {
 
-float DustParticle::WorldWidth() const { return Globals::cc ? Globals::cc->worldWidth : 0.0f; }
+float DustParticle::WorldWidth() const {
+  const CameraController* cc = Globals::cc.Get();
+  return cc ? cc->worldWidth : 0.0f;
+}
 
 float DustParticle::Blink() const {
   return glm::abs(glm::sin((engine().time().time() - timer) * alphaSpeed));
@@ -60,9 +63,11 @@ void DustParticle::ResetParticle() {
 void DustParticle::Update() {
   eng::Transform& t = transform();
   const float now = engine().time().time();
-  const eng::Vec3 camera = camT ? camT->transform().position() : eng::Vec3(0.0f);
+  const eng::GameObject* cam = camT.Get();
+  const eng::Vec3 camera = cam ? cam->transform().position() : eng::Vec3(0.0f);
 
-  const float k = eng::Clamp01((t.position().y - camera.y) * 0.5f + 1.0f);
+  const eng::Vec3 start = t.position();
+  const float k = eng::Clamp01((start.y - camera.y) * 0.5f + 1.0f);
   // The blink is read again below only if a placement in between has moved its phase.
   float v = Blink();
   alpha = v * 0.5f * k;
@@ -73,7 +78,7 @@ void DustParticle::Update() {
 
   // Drift along its own turned axes; the speck's scale does not shrink the step.
   const eng::Vec3 step{moveVec * moveSpeed * engine().time().deltaTime(), 0.0f};
-  t.Translate(t.rotation() * step);
+  t.setPosition(start + t.rotation() * step);
 
   if (Globals::gameState != oldGameState) {
     oldGameState = Globals::gameState;
