@@ -15,8 +15,9 @@ namespace game {
 
 // Shows a blurred copy of its renderer's main texture, made on the GPU by repeated passes of the
 // "Custom/BlurEffect" shader between a 256 x 256 result and a resolution x resolution temporary.
-// The copy is made again every frame from the texture the material had before the first frame, so
-// nothing is ever blurred twice. One result target and one material are kept and reused, and the
+// The copy is made every frame from the texture the material had before the first frame, so
+// nothing is ever blurred twice; while the source, its pixels, the settings and the drawing device
+// are those of the last blur, the result already holds that picture and the passes are not run again. One result target and one material are kept and reused, and the
 // temporary goes back to the pool, so memory stays flat however long it runs. Headless (no drawing
 // device) only the copy is recorded: the result shows the source unblurred, the state is the same.
 class BlurEffect : public eng::Behaviour<BlurEffect> {
@@ -34,7 +35,8 @@ class BlurEffect : public eng::Behaviour<BlurEffect> {
   const eng::TexturePtr& sourceTexture() const { return tmpTex; }
   // The current result, or nullptr before the first blur.
   const std::shared_ptr<eng::RenderTexture>& result() const { return result_; }
-  // Blurs made so far, and how many of them ran their passes on the GPU.
+  // Blurs asked for so far, and how many of them ran their passes on the GPU (a blur whose result
+  // was already in the target counts in the first only).
   long blurs() const { return blurs_; }
   long gpuBlurs() const { return gpuBlurs_; }
 
@@ -53,6 +55,18 @@ class BlurEffect : public eng::Behaviour<BlurEffect> {
   eng::TexturePtr tmpTex;
   eng::Material material_{kShader};
   std::shared_ptr<eng::RenderTexture> result_;
+  // What the result target holds: made from this source at this version, with these settings.
+  struct Made {
+    std::weak_ptr<const eng::Texture> source;
+    uint32_t version = 0;
+    int iterations = 0;
+    int side = 0;
+    bool onGpu = false;
+  };
+  Made made_;
+  bool holds_ = false;  // made_ describes the target's contents
+  // Whether the target already holds the blur of `source` with these settings.
+  bool Holds(const eng::Texture& source, int iterations, int side) const;
   long blurs_ = 0;
   long gpuBlurs_ = 0;
 };

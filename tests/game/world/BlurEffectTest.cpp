@@ -3,6 +3,9 @@
 // GPU objects behind. The menu glow of the real scene blurs only while the menu shows.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/render/GlObjects.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderTexture.h"
@@ -110,6 +113,37 @@ TEST_F(BlurGpu, EveryFrameBlursTheSameSourceIntoTheSameTarget) {
   EXPECT_EQ(blur->result(), target);
   EXPECT_EQ(blur->sourceTexture(), edge);
   EXPECT_NEAR(ResultRed(*blur, 131), once, 1.5f / 255.0f) << "the same picture, not blurred further";
+}
+
+TEST_F(BlurGpu, TheSameInputsRunThePassesOnceAndAnyChangeRunsThemAgain) {
+  auto edge = Edge();
+  BlurEffect* blur = AddBlurred(edge, 2);
+  engine.Frame(1.0f / 60.0f);
+  ASSERT_EQ(blur->gpuBlurs(), 1);
+  const float once = ResultRed(*blur, 131);
+  for (int i = 0; i < 3; ++i) engine.Frame(1.0f / 60.0f);
+  EXPECT_EQ(blur->blurs(), 4);
+  EXPECT_EQ(blur->gpuBlurs(), 1) << "the target already holds this blur";
+  EXPECT_NEAR(ResultRed(*blur, 131), once, 1.5f / 255.0f);
+
+  // Each change of an input makes the blur again, and the picture follows it.
+  blur->iter = 6;
+  engine.Frame(1.0f / 60.0f);
+  EXPECT_EQ(blur->gpuBlurs(), 2);
+  const float wider = ResultRed(*blur, 136);
+  EXPECT_GT(wider, ResultRed(*blur, 200));
+  blur->resolution = 32;
+  engine.Frame(1.0f / 60.0f);
+  EXPECT_EQ(blur->gpuBlurs(), 3);
+  edge->SetPixels(std::vector<uint8_t>(64u * 64u * 4u, 255u));  // all white now
+  engine.Frame(1.0f / 60.0f);
+  EXPECT_EQ(blur->gpuBlurs(), 4);
+  EXPECT_GT(ResultRed(*blur, 236), 0.98f) << "blurred from the new pixels";
+
+  // A copy without passes in between: the next frame's blur is made again, not taken as held.
+  blur->Blur(*edge, 0);
+  engine.Frame(1.0f / 60.0f);
+  EXPECT_EQ(blur->gpuBlurs(), 5);
 }
 
 TEST_F(BlurGpu, MakingAndDroppingBlurredObjectsLeavesNoGpuObjectsBehind) {
