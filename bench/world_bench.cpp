@@ -101,6 +101,28 @@ void BM_BlurEffectFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BlurEffectFrame)->Args({64, 1})->Args({128, 3})->Args({512, 10})->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// The same, with the source's pixels set again before each frame: every frame makes the blur anew,
+// as the first frame does (a frame with unchanged inputs keeps the last blur).
+void BM_BlurEffectFrameNewSource(benchmark::State& state) {
+  BlurScene scene;
+  if (!scene.render->hasGpu()) {
+    state.SkipWithError("no GL context (run with SDL_VIDEODRIVER=offscreen)");
+    return;
+  }
+  game::BlurEffect* blur = scene.AddBlurred();
+  blur->resolution = static_cast<int>(state.range(0));
+  blur->iter = static_cast<int>(state.range(1));
+  const std::vector<uint8_t> pixels = scene.source->pixels();
+  scene.Frame();
+  for (auto _ : state) {
+    scene.source->SetPixels(pixels);
+    scene.Frame();
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["gpu_blurs"] = static_cast<double>(blur->gpuBlurs());
+}
+BENCHMARK(BM_BlurEffectFrameNewSource)->Args({64, 1})->Args({512, 10})->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 }  // namespace
 
 BENCHMARK_MAIN();
