@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <type_traits>
 
 #include "engine/scene/Object.h"
 #include "engine/scene/Routine.h"
@@ -55,6 +56,11 @@ class Component : public Object {
   virtual void Remap(const CloneMap&) {}
   // A copy of this component with its field values, for cloning.
   virtual std::unique_ptr<Component> Duplicate() const = 0;
+  // Whether the class has an Update or LateUpdate of its own: the frame walks pass by those without.
+  void SetStepsUsed(bool update, bool lateUpdate) {
+    usesUpdate_ = update;
+    usesLateUpdate_ = lateUpdate;
+  }
 
  private:
   friend class GameObject;
@@ -68,14 +74,34 @@ class Component : public Object {
   bool live_ = false;  // OnEnable ran and OnDisable has not
   bool destroyPending_ = false;
   bool retired_ = false;  // its destroy steps ran; only its memory is left
+  bool usesUpdate_ = true;
+  bool usesLateUpdate_ = true;
+};
+
+// Names a component class's frame steps, which are protected: a class derived from it may.
+template <class T>
+struct StepsOf : T {
+  using T::LateUpdate;
+  using T::Update;
 };
 
 // Base for concrete components: gives them cloning by copy construction.
 template <class Derived, class Base = Component>
 class Behaviour : public Base {
  protected:
+  Behaviour() { MarkSteps(); }
+  Behaviour(const Behaviour& other) : Base(other) { MarkSteps(); }
+
   std::unique_ptr<Component> Duplicate() const override {
     return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+  }
+
+ private:
+  // A step the class (or a base between it and Component) does not override is Component's empty one.
+  void MarkSteps() {
+    using Steps = StepsOf<Derived>;
+    this->SetStepsUsed(!std::is_same_v<decltype(&Steps::Update), void (Component::*)()>,
+                       !std::is_same_v<decltype(&Steps::LateUpdate), void (Component::*)()>);
   }
 };
 

@@ -77,7 +77,10 @@ void Scene::Awaken(Component& c) {
 
 void Scene::SetLive(Component& c, bool live) {
   c.live_ = live;
-  if (live) liveSlotsStale_ = true;
+  if (live) {
+    liveSlotsStale_ = true;
+    if (!c.started_) startsPending_ = true;
+  }
   const Callout busy(*this);
   if (live)
     c.OnEnable();
@@ -373,21 +376,30 @@ size_t Scene::ObjectCount() const {
 
 void Scene::RefreshLiveSlots() {
   liveSlots_.clear();
-  for (size_t i = 0; i < behaviours_.size(); ++i)
-    if (behaviours_[i] && behaviours_[i]->live_) liveSlots_.push_back(i);
+  updateSlots_.clear();
+  lateUpdateSlots_.clear();
+  for (size_t i = 0; i < behaviours_.size(); ++i) {
+    const Component* c = behaviours_[i];
+    if (!c || !c->live_) continue;
+    liveSlots_.push_back(i);
+    if (c->usesUpdate_) updateSlots_.push_back(i);
+    if (c->usesLateUpdate_) lateUpdateSlots_.push_back(i);
+  }
   liveSlotsStale_ = false;
 }
 
 // Visits, in creation order, every slot a full walk of the list would find at its turn, skipping the
 // many that are not live (templates, hidden screens) without touching them. When a step brings a
 // component live, the list is stale: the rest of the walk is then the full one.
+// `slots` may leave out live components whose step is Component's empty one: running it or not is
+// the same.
 template <class Step>
-void Scene::ForEachLive(const Step& step) {
+void Scene::ForEachLive(const std::vector<size_t>& slots, const Step& step) {
   const size_t count = behaviours_.size();
   if (liveSlotsStale_) RefreshLiveSlots();
   size_t next = 0;  // first slot not visited yet
-  for (size_t k = 0; k < liveSlots_.size() && !liveSlotsStale_; ++k) {
-    const size_t i = liveSlots_[k];
+  for (size_t k = 0; k < slots.size() && !liveSlotsStale_; ++k) {
+    const size_t i = slots[k];
     if (i >= count) break;
     next = i + 1;
     if (Component* c = behaviours_[i]) step(*c);
@@ -398,22 +410,29 @@ void Scene::ForEachLive(const Step& step) {
 }
 
 void Scene::RunStarts() {
+  // Only a component that went live unstarted can start; most frames none is waiting.
+  if (!startsPending_) return;
+  startsPending_ = false;
   const long long frame = engine_->time().frameCount();
-  ForEachLive([frame](Component& c) {
-    if (c.started_ || !c.live_ || c.bornFrame_ >= frame) return;
+  ForEachLive(liveSlots_, [this, frame](Component& c) {
+    if (c.started_ || !c.live_) return;
+    if (c.bornFrame_ >= frame) {
+      startsPending_ = true;  // starts next frame
+      return;
+    }
     c.started_ = true;
     c.Start();
   });
 }
 
 void Scene::RunUpdates() {
-  ForEachLive([](Component& c) {
+  ForEachLive(updateSlots_, [](Component& c) {
     if (c.started_ && c.live_) c.Update();
   });
 }
 
 void Scene::RunLateUpdates() {
-  ForEachLive([](Component& c) {
+  ForEachLive(lateUpdateSlots_, [](Component& c) {
     if (c.started_ && c.live_) c.LateUpdate();
   });
 }

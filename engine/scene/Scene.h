@@ -122,13 +122,16 @@ class Scene {
   void CompactObjects();
   void RefreshLiveSlots();
   template <class Step>
-  void ForEachLive(const Step& step);
+  void ForEachLive(const std::vector<size_t>& slots, const Step& step);
 
   Engine* engine_;
   RoutineScheduler routines_;
   std::vector<std::unique_ptr<GameObject>> objects_;  // live and template, creation order; null where destroyed
   std::vector<Component*> behaviours_;                // creation order; null where destroyed
   std::vector<size_t> liveSlots_;                     // slots of behaviours_ that were live when last listed
+  std::vector<size_t> updateSlots_;                   // those of them with an Update of their own
+  std::vector<size_t> lateUpdateSlots_;               // and with a LateUpdate
+  bool startsPending_ = false;                        // a component may be live and not started
   bool liveSlotsStale_ = true;                        // a component went live, or slots moved, since then
   mutable size_t objectCount_ = 0;                    // ObjectCount, until an object comes, goes or stops
   mutable bool objectCountKnown_ = false;             // being a template

@@ -191,6 +191,36 @@ TEST_F(FrameOrder, InactiveObjectStopsAndResumesItsSteps) {
   EXPECT_FALSE(c->isActiveAndEnabled());
 }
 
+// Steps that switch later components on or off mid-walk: each later one runs in that same walk
+// exactly when it is live at its turn, among components that have no steps of their own.
+TEST_F(FrameOrder, ComponentsSwitchedMidWalkRunAtTheirTurnWhenLive) {
+  class Quiet : public eng::Behaviour<Quiet> {};  // no Update, no LateUpdate
+  Make("a");
+  scene().CreateObject("q1")->AddComponent<Quiet>();
+  Recorder* b = Make("b");
+  scene().CreateObject("q2")->AddComponent<Quiet>();
+  Recorder* c = Make("c");
+  RunFrame();
+  b->gameObject().SetActive(false);
+  RunFrame();
+  journal_.Take();
+  journal_.hook = [&](const std::string& who, const char* step) {
+    if (who != "a") return;
+    if (std::string(step) == "Update") {
+      b->gameObject().SetActive(true);  // later in the list: updates this walk
+      c->setEnabled(false);             // later too: skipped this walk
+    }
+    if (std::string(step) == "LateUpdate") c->setEnabled(true);
+  };
+  EXPECT_EQ(RunFrame(), (Lines{"system.FixedStep", "system.BeforeUpdate", "a.Update", "b.OnEnable", "c.OnDisable",
+                               "b.Update", "a.LateUpdate", "c.OnEnable", "b.LateUpdate", "c.LateUpdate",
+                               "system.EndOfFrame", "system.Render"}));
+  journal_.hook = nullptr;
+  EXPECT_EQ(RunFrame(), (Lines{"system.FixedStep", "system.BeforeUpdate", "a.Update", "b.Update", "c.Update",
+                               "a.LateUpdate", "b.LateUpdate", "c.LateUpdate", "system.EndOfFrame",
+                               "system.Render"}));
+}
+
 // A step that switches its own object off while the object is being switched on: nothing stays live.
 TEST_F(FrameOrder, SwitchingAnObjectFromItsOwnEnableStepSettlesOnTheLastSwitch) {
   class SwitchesOff : public eng::Behaviour<SwitchesOff> {
