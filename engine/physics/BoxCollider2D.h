@@ -11,6 +11,8 @@ class PhysicsWorld;
 // the box is static. Collides by its object's layer (see PhysicsWorld::IgnoreLayerCollision).
 class BoxCollider2D : public Behaviour<BoxCollider2D> {
  public:
+  using NoSubclasses = BoxCollider2D;
+
   BoxCollider2D() = default;
   // Copies the settings; the copy builds its own shape.
   BoxCollider2D(const BoxCollider2D& other);

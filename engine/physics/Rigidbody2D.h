@@ -13,6 +13,8 @@ enum class ForceMode2D { Force, Impulse };
 // Changes asked for during a physics step are applied after it.
 class Rigidbody2D : public Behaviour<Rigidbody2D> {
  public:
+  using NoSubclasses = Rigidbody2D;
+
   Rigidbody2D() = default;
   // Copies the settings (type, mass, drags, gravity scale), never the body or its motion.
   Rigidbody2D(const Rigidbody2D& other);

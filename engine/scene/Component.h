@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <type_traits>
+#include <typeinfo>
 
 #include "engine/scene/Object.h"
 #include "engine/scene/Routine.h"
@@ -78,6 +79,21 @@ class Component : public Object {
   bool usesLateUpdate_ = true;
 };
 
+// A component class may promise that no class derives from it, by `using NoSubclasses = ItsOwnName;`.
+// Finding it among components then compares the exact type, far cheaper than a cast through the
+// class tree. Deriving from it by Behaviour<Sub, It> is refused when compiling.
+template <class T>
+concept LeafComponent = requires { typename T::NoSubclasses; } && std::is_same_v<typename T::NoSubclasses, T>;
+
+// `c` (not null) as a T, or nullptr when it is none.
+template <class T>
+T* ComponentAs(Component* c) {
+  if constexpr (LeafComponent<T>)
+    return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+  else
+    return dynamic_cast<T*>(c);
+}
+
 // Names a component class's frame steps, which are protected: a class derived from it may.
 template <class T>
 struct StepsOf : T {
@@ -88,6 +104,8 @@ struct StepsOf : T {
 // Base for concrete components: gives them cloning by copy construction.
 template <class Derived, class Base = Component>
 class Behaviour : public Base {
+  static_assert(!LeafComponent<Base>, "this component class promises to have no subclasses");
+
  protected:
   Behaviour() { MarkSteps(); }
   Behaviour(const Behaviour& other) : Base(other) { MarkSteps(); }

@@ -54,7 +54,7 @@ class Scene {
     std::vector<T*> out;
     for (Component* c : behaviours_)
       if (c && c->owner_->activeInHierarchy())
-        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        if (auto* t = ComponentAs<T>(c)) out.push_back(t);
     return out;
   }
   // First such component, or nullptr.
@@ -67,7 +67,7 @@ class Scene {
   T* FindFirstWhere(Predicate accept) const {
     for (Component* c : behaviours_)
       if (c && c->owner_->activeInHierarchy())
-        if (auto* t = dynamic_cast<T*>(c))
+        if (auto* t = ComponentAs<T>(c))
           if (accept(*t)) return t;
     return nullptr;
   }

@@ -9,6 +9,8 @@ namespace eng {
 // while the button is interactable. The scene binds the action.
 class Button : public Behaviour<Button> {
  public:
+  using NoSubclasses = Button;
+
   bool interactable = true;
   std::function<void()> onClick;
 

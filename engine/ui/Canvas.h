@@ -10,6 +10,8 @@ namespace eng {
 // world space is screen pixels. Canvases inside canvases are not supported.
 class Canvas : public Behaviour<Canvas> {
  public:
+  using NoSubclasses = Canvas;
+
   Vec2 referenceResolution{1080.0f, 1920.0f};
   float matchWidthOrHeight = 0.5f;
   // Screen pixels per canvas unit for the current screen.

@@ -8,6 +8,8 @@ namespace eng {
 // A coloured, optionally textured rectangle filling its RectTransform.
 class Image : public Behaviour<Image> {
  public:
+  using NoSubclasses = Image;
+
   Color color{1.0f};
   TexturePtr sprite;  // null: plain colour
   // Whether pointer presses on it count for buttons beneath the same object.

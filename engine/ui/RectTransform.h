@@ -9,6 +9,8 @@ namespace eng {
 // from the parent's pivot, and the anchored position is derived from it (and written through it).
 class RectTransform : public Behaviour<RectTransform> {
  public:
+  using NoSubclasses = RectTransform;
+
   Vec2 anchorMin{0.5f, 0.5f};
   Vec2 anchorMax{0.5f, 0.5f};
   Vec2 pivot{0.5f, 0.5f};

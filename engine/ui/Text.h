@@ -13,6 +13,8 @@ enum class TextAlign { Left, Center, Right };
 // Lines are aligned across the rectangle by `alignment`; the block of lines is centred vertically.
 class Text : public Behaviour<Text> {
  public:
+  using NoSubclasses = Text;
+
   const std::string& text() const { return text_; }
   void setText(std::string text);
   Color color{1.0f};
