@@ -3,8 +3,8 @@
 #include "content/ContentPaths.h"
 #include "content/scene/MainScene.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/platform/DesktopGamesService.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/DesktopGamesService.h"
 #include "engine/store/PreferencesStore.h"
 #include "engine/ui/UiSystem.h"
 

@@ -11,7 +11,7 @@ namespace app {
 // How to set up one run of the game.
 struct SessionOptions {
   uint64_t seed = 1;
-  int width = 540;   // screen pixels
+  int width = 540;  // screen pixels
   int height = 960;
   float dpi = 0.0f;
   std::string language = "en";

@@ -1,10 +1,10 @@
 #include "app/StateDump.h"
 
 #include "app/WorldDump.h"
-#include "engine/render/Camera.h"
-#include "engine/render/Renderer.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/platform/DesktopIntentBridge.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -155,10 +155,10 @@ nlohmann::json DumpUi(eng::Engine& engine) {
 
 void DumpGameState(eng::Engine& engine, nlohmann::json& out) {
   using game::Globals;
-  out["globals"] = {{"gameState", Globals::gameState},     {"scoreLevel", Globals::scoreLevel},
-                    {"scoreBest", Globals::scoreBest},     {"scoreTotal", Globals::scoreTotal},
-                    {"levelsOpened", Globals::levelsOpened}, {"hash", Globals::hash},
-                    {"clickable", Globals::clickable},     {"themeID", Globals::themeID},
+  out["globals"] = {{"gameState", Globals::gameState},         {"scoreLevel", Globals::scoreLevel},
+                    {"scoreBest", Globals::scoreBest},         {"scoreTotal", Globals::scoreTotal},
+                    {"levelsOpened", Globals::levelsOpened},   {"hash", Globals::hash},
+                    {"clickable", Globals::clickable},         {"themeID", Globals::themeID},
                     {"launchCounter", Globals::launchCounter}, {"rateCounter", Globals::rateCounter},
                     {"soundVolume", Globals::soundVolume}};
   out["player"] = DumpPlayer();

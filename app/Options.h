@@ -18,7 +18,7 @@ struct Options {
   bool help = false;
   bool version = false;
   bool demoScene = false;
-  bool quiet = false;  // keep the engine log off stderr
+  bool quiet = false;       // keep the engine log off stderr
   float dt = 1.0f / 60.0f;  // from kMinFrameStep to kMaxFrameStep
   uint64_t seed = 1;
   std::optional<int64_t> frames;
@@ -35,7 +35,7 @@ struct Options {
   std::optional<int> height;
   std::optional<float> dpi;
   std::string language;
-  std::optional<int> maxFps;    // windowed: frame-rate cap, 0 uncapped; unset: the game's own (60)
+  std::optional<int> maxFps;   // windowed: frame-rate cap, 0 uncapped; unset: the game's own (60)
   std::string frameStatsPath;  // windowed: per-frame timings
 };
 

@@ -46,8 +46,8 @@ std::optional<std::vector<ScriptEvent>> ParseScript(const std::string& text, std
       if (ec != std::errc() || ptr != f.data() + f.size() || e.frame < 0)
         return fail("'" + f + "' is not a frame number (a whole number from 0 up)");
       if (e.frame > kLastScriptFrame)
-        return fail("frame " + f + " lies beyond the last frame a script may use (" +
-                    std::to_string(kLastScriptFrame) + ")");
+        return fail("frame " + f + " lies beyond the last frame a script may use (" + std::to_string(kLastScriptFrame) +
+                    ")");
     }
     if (w.size() < 2) return fail("missing event after the frame number");
     const std::string& name = w[1];

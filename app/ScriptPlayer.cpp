@@ -46,7 +46,7 @@ void ScriptPlayer::Apply(eng::Engine& engine, int64_t frame) {
       case ScriptAction::Up: input.PointerUp(at); break;
       case ScriptAction::Move: input.PointerMove(at); break;
       case ScriptAction::Key: {
-        const eng::Key key = e.argument == "space" ? eng::Key::Space
+        const eng::Key key = e.argument == "space"    ? eng::Key::Space
                              : e.argument == "escape" ? eng::Key::Escape
                                                       : eng::Key::P;
         input.PressKey(key);
@@ -56,7 +56,8 @@ void ScriptPlayer::Apply(eng::Engine& engine, int64_t frame) {
       case ScriptAction::Click: {
         eng::Vec2 centre;
         if (!UiObjectCentre(engine, e.argument, centre)) {
-          engine.log().Warning("script:" + std::to_string(e.line) + ": click: no active object at '" + e.argument + "'");
+          engine.log().Warning("script:" + std::to_string(e.line) + ": click: no active object at '" + e.argument +
+                               "'");
           break;
         }
         input.PointerDown(centre);

@@ -36,10 +36,8 @@ nlohmann::json DumpState(eng::Engine& engine) {
   nlohmann::json prefs = nlohmann::json::object();
   if (auto* store = engine.prefs())
     for (const auto& entry : store->All()) {
-      if (const int* number = std::get_if<int>(&entry.value))
-        prefs[entry.key] = *number;
-      else
-        prefs[entry.key] = std::get<std::string>(entry.value);
+      if (const int* number = std::get_if<int>(&entry.value)) prefs[entry.key] = *number;
+      else prefs[entry.key] = std::get<std::string>(entry.value);
     }
   out["prefs"] = prefs;
 

@@ -17,8 +17,9 @@ class WindowHost {
   // Without a size asked for, the window opens where and as big as it was when last closed (the
   // window file in the per-user data folder), else 540 x 960 centred; closing it saves its place.
   // `startedAt` is when the process began its work: the log says how long the first frame took.
-  static std::unique_ptr<WindowHost> Open(std::optional<int> width, std::optional<int> height,
-                                          std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now());
+  static std::unique_ptr<WindowHost> Open(
+      std::optional<int> width, std::optional<int> height,
+      std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now());
   ~WindowHost();
   // The window file: <user data folder>/window.cfg.
   static std::string PlacementPath();

@@ -15,7 +15,6 @@
 
 #include "AllocationCounter.h"
 
-
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
@@ -85,9 +84,8 @@ void BM_FrameOverhead(benchmark::State& state) {
   }
   // One component step: a component's turn through the whole frame (first-frame check, per-frame
   // and late steps), including the virtual call and the owner's transform work.
-  state.counters["per_component"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * objects * 2,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_component"] = benchmark::Counter(static_cast<double>(state.iterations()) * objects * 2,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameOverhead)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
@@ -101,9 +99,8 @@ void BM_RoutineResume(benchmark::State& state) {
   engine.Frame(kDt);
   for (auto _ : state) engine.Frame(kDt);
   benchmark::DoNotOptimize(ticks);
-  state.counters["per_resume"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * routines,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_resume"] = benchmark::Counter(static_cast<double>(state.iterations()) * routines,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RoutineResume)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
@@ -137,8 +134,7 @@ void BM_CloneTemplate(benchmark::State& state) {
       state.ResumeTiming();
     }
   }
-  state.counters["allocs_per_clone"] =
-      static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  state.counters["allocs_per_clone"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_CloneTemplate)->Unit(benchmark::kMicrosecond);
 
@@ -159,8 +155,7 @@ void BM_AllocationsPerSteadyFrame(benchmark::State& state) {
     allocations += bench::g_allocations - before;
   }
   benchmark::DoNotOptimize(ticks + wakes);
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
   if (allocations > 0) state.SetLabel("a steady frame allocated");
 }
 BENCHMARK(BM_AllocationsPerSteadyFrame)->Unit(benchmark::kMicrosecond);

@@ -44,7 +44,12 @@ void BM_GamePlayFrame(benchmark::State& state) {
   state.counters["maxDrawCalls"] = maxDrawCalls;
   state.counters["maxQuads"] = maxQuads;
 }
-BENCHMARK(BM_GamePlayFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_GamePlayFrame)
+    ->Args({540, 960})
+    ->Args({1080, 1920})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
 
 }  // namespace
 

@@ -50,8 +50,8 @@ void BM_PhysicsStep50_Drop(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kDropSteps);
   // Seconds per step, averaged over the drop.
-  state.counters["per_step"] = benchmark::Counter(
-      kDropSteps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_step"] =
+      benchmark::Counter(kDropSteps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PhysicsStep50_Drop)->Unit(benchmark::kMillisecond);
 

@@ -99,7 +99,12 @@ void BM_BlurEffectFrame(benchmark::State& state) {
   for (auto _ : state) scene.Frame();
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_BlurEffectFrame)->Args({64, 1})->Args({128, 3})->Args({512, 10})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_BlurEffectFrame)
+    ->Args({64, 1})
+    ->Args({128, 3})
+    ->Args({512, 10})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // The same, with the source's pixels set again before each frame: every frame makes the blur anew,
 // as the first frame does (a frame with unchanged inputs keeps the last blur).

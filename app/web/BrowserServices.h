@@ -5,7 +5,7 @@
 namespace eng {
 class Device;
 class Log;
-}
+}  // namespace eng
 
 namespace app::web {
 

@@ -66,21 +66,21 @@ struct QuadSpec {
 // Sizes read from the game's frames during play at 540x960 (the block after a few perfect
 // landings, the next platform sliding in, the effect's middle and side pieces, two-digit labels).
 constexpr QuadSpec kObjects[] = {
-    {0.50f, 0.06f, 0.59f, 0.33f, 1.0f, 0.0f},   // platform landed on
-    {0.40f, 0.68f, 0.59f, 0.33f, 1.0f, 0.35f},  // next platform
-    {0.50f, 0.40f, 0.59f, 0.33f, 1.0f, 0.0f},   // block
-    {0.50f, 0.17f, 0.59f, 0.05f, 0.5f, 0.0f},   // effect, middle
-    {0.18f, 0.17f, 0.05f, 0.05f, 1.0f, 0.0f},   // effect, left end
-    {0.82f, 0.17f, 0.05f, 0.05f, 1.0f, 0.0f},   // effect, right end
-    {0.45f, 0.83f, 0.075f, 0.07f, 1.0f, 0.0f},  // score, first digit
-    {0.55f, 0.83f, 0.085f, 0.07f, 1.0f, 0.0f},  // score, second digit
-    {0.86f, 0.95f, 0.03f, 0.025f, 1.0f, 0.0f},  // best score, first digit
-    {0.90f, 0.95f, 0.03f, 0.025f, 1.0f, 0.0f},  // best score, second digit
-    {0.945f, 0.95f, 0.06f, 0.035f, 1.0f, 0.0f}, // price icon
-    {0.58f, 0.84f, 0.07f, 0.04f, 0.6f, 0.0f},   // +N label
-    {0.66f, 0.84f, 0.06f, 0.05f, 0.6f, 0.0f},   // +N label, second glyph
-    {0.77f, 0.96f, 0.015f, 0.01f, 0.6f, 0.0f},  // +N by the best score
-    {0.79f, 0.96f, 0.015f, 0.01f, 0.6f, 0.0f},  // +N by the best score, second glyph
+    {0.50f, 0.06f, 0.59f, 0.33f, 1.0f, 0.0f},    // platform landed on
+    {0.40f, 0.68f, 0.59f, 0.33f, 1.0f, 0.35f},   // next platform
+    {0.50f, 0.40f, 0.59f, 0.33f, 1.0f, 0.0f},    // block
+    {0.50f, 0.17f, 0.59f, 0.05f, 0.5f, 0.0f},    // effect, middle
+    {0.18f, 0.17f, 0.05f, 0.05f, 1.0f, 0.0f},    // effect, left end
+    {0.82f, 0.17f, 0.05f, 0.05f, 1.0f, 0.0f},    // effect, right end
+    {0.45f, 0.83f, 0.075f, 0.07f, 1.0f, 0.0f},   // score, first digit
+    {0.55f, 0.83f, 0.085f, 0.07f, 1.0f, 0.0f},   // score, second digit
+    {0.86f, 0.95f, 0.03f, 0.025f, 1.0f, 0.0f},   // best score, first digit
+    {0.90f, 0.95f, 0.03f, 0.025f, 1.0f, 0.0f},   // best score, second digit
+    {0.945f, 0.95f, 0.06f, 0.035f, 1.0f, 0.0f},  // price icon
+    {0.58f, 0.84f, 0.07f, 0.04f, 0.6f, 0.0f},    // +N label
+    {0.66f, 0.84f, 0.06f, 0.05f, 0.6f, 0.0f},    // +N label, second glyph
+    {0.77f, 0.96f, 0.015f, 0.01f, 0.6f, 0.0f},   // +N by the best score
+    {0.79f, 0.96f, 0.015f, 0.01f, 0.6f, 0.0f},   // +N by the best score, second glyph
 };
 constexpr int kObjectCount = static_cast<int>(sizeof(kObjects) / sizeof(kObjects[0]));
 
@@ -142,8 +142,7 @@ GLuint MakeTexture() {
 void PutQuad(Vertex* v, float x0, float y0, float x1, float y1, uint8_t alpha) {
   const float corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
   const float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-  for (int c = 0; c < 4; ++c)
-    v[c] = {corners[c][0], corners[c][1], uvs[c][0], uvs[c][1], 255, 255, 255, alpha};
+  for (int c = 0; c < 4; ++c) v[c] = {corners[c][0], corners[c][1], uvs[c][0], uvs[c][1], 255, 255, 255, alpha};
 }
 
 // Background first, then the objects, in clip space.

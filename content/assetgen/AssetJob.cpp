@@ -21,8 +21,7 @@ std::vector<GeneratedFile> runJobs(const std::vector<AssetJob>& jobs, unsigned t
       }
     }
   };
-  const unsigned count =
-      std::clamp(threads, 1U, static_cast<unsigned>(std::max<std::size_t>(jobs.size(), 1)));
+  const unsigned count = std::clamp(threads, 1U, static_cast<unsigned>(std::max<std::size_t>(jobs.size(), 1)));
   std::vector<std::thread> pool;
   for (unsigned t = 1; t < count; ++t) pool.emplace_back(work);
   work();

@@ -12,8 +12,7 @@ AssetWriter::AssetWriter(std::filesystem::path folder) : folder_(std::move(folde
 bool AssetWriter::write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
   const std::filesystem::path path = folder_ / name;
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   file.close();
   if (!file || bytes.empty()) {
     std::cerr << "hoplark_assetgen: cannot write " << path.string() << '\n';

@@ -12,9 +12,7 @@ namespace assetgen {
 
 namespace {
 
-std::uint8_t toByte(float value) {
-  return static_cast<std::uint8_t>(std::lround(clamp01(value) * 255.0f));
-}
+std::uint8_t toByte(float value) { return static_cast<std::uint8_t>(std::lround(clamp01(value) * 255.0f)); }
 
 void appendBytes(void* context, void* data, int size) {
   auto* out = static_cast<std::vector<std::uint8_t>*>(context);
@@ -30,9 +28,8 @@ Image::Image(int width, int height)
       rgba_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4U, 0) {}
 
 void Image::set(int x, int y, float r, float g, float b, float a) {
-  const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-                         static_cast<std::size_t>(x)) *
-                        4U;
+  const std::size_t i =
+      (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 4U;
   rgba_[i + 0] = toByte(r);
   rgba_[i + 1] = toByte(g);
   rgba_[i + 2] = toByte(b);
@@ -41,8 +38,7 @@ void Image::set(int x, int y, float r, float g, float b, float a) {
 
 std::vector<std::uint8_t> encodePng(const Image& image) {
   std::vector<std::uint8_t> out;
-  stbi_write_png_to_func(appendBytes, &out, image.width(), image.height(), 4, image.bytes().data(),
-                         image.width() * 4);
+  stbi_write_png_to_func(appendBytes, &out, image.width(), image.height(), 4, image.bytes().data(), image.width() * 4);
   return out;
 }
 

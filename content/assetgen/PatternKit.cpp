@@ -12,9 +12,7 @@ namespace {
 // Height of the bevel profile at distance e from the edge: 0 at the edge, 1 on top.
 float bevelHeight(float e, float width) { return smoothstep(0.0f, width, e); }
 
-float insideDistance(float u, float v, float corner) {
-  return -sdRoundBox({u, v}, {0.5f, 0.5f}, 0.5f, 0.5f, corner);
-}
+float insideDistance(float u, float v, float corner) { return -sdRoundBox({u, v}, {0.5f, 0.5f}, 0.5f, 0.5f, corner); }
 
 }  // namespace
 
@@ -49,9 +47,7 @@ float stripes(float x, float duty, float blur) {
 
 float squareWave(float x, float blur) { return stripes(x, 0.5f, blur) * 2.0f - 1.0f; }
 
-float grain(TileSpot s, int period, std::uint32_t seed) {
-  return tileNoise(s.u, s.v, period, seed) - 0.5f;
-}
+float grain(TileSpot s, int period, std::uint32_t seed) { return tileNoise(s.u, s.v, period, seed) - 0.5f; }
 
 HexCell hexCell(TileSpot s, int cols, int rows) {
   constexpr float kRowStep = 1.7320508f;  // sqrt(3): two hexagon rows per rectangle
@@ -60,8 +56,7 @@ HexCell hexCell(TileSpot s, int cols, int rows) {
   const float ax = px - std::floor(px) - 0.5f;
   const float ay = py - std::floor(py / kRowStep) * kRowStep - kRowStep * 0.5f;
   const float bx = px - 0.5f - std::floor(px - 0.5f) - 0.5f;
-  const float by = py - kRowStep * 0.5f - std::floor((py - kRowStep * 0.5f) / kRowStep) * kRowStep -
-                   kRowStep * 0.5f;
+  const float by = py - kRowStep * 0.5f - std::floor((py - kRowStep * 0.5f) / kRowStep) * kRowStep - kRowStep * 0.5f;
   const bool useA = ax * ax + ay * ay < bx * bx + by * by;
   HexCell c;
   c.dx = useA ? ax : bx;

@@ -8,9 +8,7 @@
 
 namespace assetgen {
 
-float sdCircle(Vec2 p, Vec2 centre, float radius) {
-  return std::hypot(p.x - centre.x, p.y - centre.y) - radius;
-}
+float sdCircle(Vec2 p, Vec2 centre, float radius) { return std::hypot(p.x - centre.x, p.y - centre.y) - radius; }
 
 float sdRoundBox(Vec2 p, Vec2 centre, float hx, float hy, float radius) {
   const float qx = std::fabs(p.x - centre.x) - hx + radius;

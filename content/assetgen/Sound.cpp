@@ -40,8 +40,7 @@ void fadeEnds(Sound& sound, double fadeInSeconds, double fadeOutSeconds) {
   const std::size_t n = sound.samples.size();
   const auto fadeIn = std::min(n, static_cast<std::size_t>(fadeInSeconds * kSampleRate));
   const auto fadeOut = std::min(n, static_cast<std::size_t>(fadeOutSeconds * kSampleRate));
-  for (std::size_t i = 0; i < fadeIn; ++i)
-    sound.samples[i] *= static_cast<float>(i) / static_cast<float>(fadeIn);
+  for (std::size_t i = 0; i < fadeIn; ++i) sound.samples[i] *= static_cast<float>(i) / static_cast<float>(fadeIn);
   for (std::size_t i = 0; i < fadeOut; ++i)
     sound.samples[n - 1 - i] *= static_cast<float>(i) / static_cast<float>(fadeOut);
 }

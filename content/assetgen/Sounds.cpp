@@ -94,8 +94,7 @@ Sound makeJump(const ThemeVoice& v, std::uint64_t seed) {
     const double tone = osc.next(glide(v.jumpFrom, v.jumpTo, std::sqrt(x)));
     breath.tune(v.breathCentre * (0.7 + 0.6 * x), 1.4);
     const double noise = breath.process(rng.signedUnit());
-    s.samples[i] =
-        static_cast<float>(env * ((1.0 - v.jumpBreath) * tone + v.jumpBreath * 2.5 * noise));
+    s.samples[i] = static_cast<float>(env * ((1.0 - v.jumpBreath) * tone + v.jumpBreath * 2.5 * noise));
   }
   return finish(std::move(s), 0.75f, 0.01);
 }
@@ -104,17 +103,14 @@ Sound makeHit(const ThemeVoice& v, std::uint64_t seed) {
   constexpr double kLength = 0.35;
   Sound s = Sound::ofSeconds(kLength);
   switch (v.strike) {
-    case Strike::Partials:
-      addPartials(s, 0.0, kC5, v.partials, 0.002, 1.0);
-      break;
+    case Strike::Partials: addPartials(s, 0.0, kC5, v.partials, 0.002, 1.0); break;
     case Strike::Fm: {
       // Modulator at twice the carrier; the brightness fades faster than the tone.
       for (std::size_t i = 0; i < s.samples.size(); ++i) {
         const double t = timeOf(i);
         const double index = 2.6 * std::exp(-t / 0.07) + 0.3;
         const double mod = std::sin(6.283185307179586 * 2.0 * kC5 * t);
-        s.samples[i] = static_cast<float>(std::sin(6.283185307179586 * kC5 * t + index * mod) *
-                                          strike(t, 0.002, 0.2));
+        s.samples[i] = static_cast<float>(std::sin(6.283185307179586 * kC5 * t + index * mod) * strike(t, 0.002, 0.2));
       }
       break;
     }
@@ -128,8 +124,7 @@ Sound makeHit(const ThemeVoice& v, std::uint64_t seed) {
       for (int pass = 0; pass < 3; ++pass) {
         const std::vector<double> raw = line;
         for (std::size_t k = 0; k < period; ++k)
-          line[k] =
-              0.25 * raw[(k + period - 1) % period] + 0.5 * raw[k] + 0.25 * raw[(k + 1) % period];
+          line[k] = 0.25 * raw[(k + period - 1) % period] + 0.5 * raw[k] + 0.25 * raw[(k + 1) % period];
       }
       std::size_t at = 0;
       for (std::size_t i = 0; i < s.samples.size(); ++i) {
@@ -149,8 +144,7 @@ Sound makeHit(const ThemeVoice& v, std::uint64_t seed) {
     for (std::size_t i = 0; i < s.samples.size(); ++i) {
       const double t = timeOf(i);
       const double trem = 1.0 - v.tremolo * 0.5 * (1.0 - std::cos(6.283185307179586 * 5.5 * t));
-      const double knock =
-          v.mallet * 3.0 * click.process(rng.signedUnit()) * strike(t, 0.0005, 0.006);
+      const double knock = v.mallet * 3.0 * click.process(rng.signedUnit()) * strike(t, 0.0005, 0.006);
       s.samples[i] = static_cast<float>(s.samples[i] * trem + knock);
     }
   }
@@ -176,8 +170,7 @@ Sound makeSplit(const ThemeVoice& v, int variant, std::uint64_t seed) {
       // Slice: a swish whose band falls from bright to dull, with a tick at the start.
       band.tune(glide(v.cutCentre * 2.4, v.cutCentre * 0.5, x), 2.0);
       const double noise = rng.signedUnit();
-      value = 2.8 * band.process(noise) * strike(t, 0.008, 0.055) +
-              0.5 * noise * strike(t, 0.0003, 0.002);
+      value = 2.8 * band.process(noise) * strike(t, 0.008, 0.055) + 0.5 * noise * strike(t, 0.0003, 0.002);
     }
     s.samples[i] = static_cast<float>(value);
   }
@@ -204,8 +197,7 @@ Sound makeExpand(const ThemeVoice& v, int variant, std::uint64_t seed) {
     // Rising arpeggio over a soft airy swell.
     const double steps[] = {1.0, 1.25, 1.5, 2.0};
     for (int k = 0; k < 4; ++k)
-      addPartials(s, 0.055 * k, v.swellBase * steps[k], {{1.0, 1.0, 0.07}, {2.0, 0.25, 0.04}},
-                  0.004, 0.5 + 0.12 * k);
+      addPartials(s, 0.055 * k, v.swellBase * steps[k], {{1.0, 1.0, 0.07}, {2.0, 0.25, 0.04}}, 0.004, 0.5 + 0.12 * k);
     Rng rng(seed);
     BandPass air;
     for (std::size_t i = 0; i < s.samples.size(); ++i) {

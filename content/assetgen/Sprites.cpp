@@ -62,19 +62,14 @@ float sdLock(Vec2 p, float lift, bool open) {
   constexpr float kRadius = 11.0f;
   constexpr float kHalfThick = 2.6f;
   float shackle = 0.0f;
-  if (p.y < top.y)
-    shackle = std::fabs(std::hypot(p.x - top.x, p.y - top.y) - kRadius) - kHalfThick;
-  else
-    shackle = 1e9f;
+  if (p.y < top.y) shackle = std::fabs(std::hypot(p.x - top.x, p.y - top.y) - kRadius) - kHalfThick;
+  else shackle = 1e9f;
   const float legEnd = 34.0f;
-  shackle = std::min(
-      shackle, sdSegment(p, {top.x - kRadius, top.y}, {top.x - kRadius, legEnd}) - kHalfThick);
+  shackle = std::min(shackle, sdSegment(p, {top.x - kRadius, top.y}, {top.x - kRadius, legEnd}) - kHalfThick);
   const float rightEnd = open ? top.y + 3.0f : legEnd;
-  shackle = std::min(
-      shackle, sdSegment(p, {top.x + kRadius, top.y}, {top.x + kRadius, rightEnd}) - kHalfThick);
-  const float keyhole =
-      std::min(sdCircle(p, {32.0f, 39.0f}, 4.0f),
-               sdPolygon(p, {{30.0f, 40.0f}, {34.0f, 40.0f}, {35.5f, 49.0f}, {28.5f, 49.0f}}));
+  shackle = std::min(shackle, sdSegment(p, {top.x + kRadius, top.y}, {top.x + kRadius, rightEnd}) - kHalfThick);
+  const float keyhole = std::min(sdCircle(p, {32.0f, 39.0f}, 4.0f),
+                                 sdPolygon(p, {{30.0f, 40.0f}, {34.0f, 40.0f}, {35.5f, 49.0f}, {28.5f, 49.0f}}));
   return std::max(std::min(body, shackle), -keyhole);
 }
 
@@ -112,8 +107,8 @@ SpritePixel gem(Vec2 p) {
   const float edge = std::min(std::fabs(inside), std::fabs(outline));
   g *= 1.0f - 0.22f * (1.0f - smoothstep(0.4f, 1.4f, edge));
   // A small glint on the table.
-  const float glint = std::min(sdSegment(p, {24.0f, 15.0f}, {31.0f, 15.0f}),
-                               sdSegment(p, {24.0f, 15.0f}, {20.0f, 21.0f}));
+  const float glint =
+      std::min(sdSegment(p, {24.0f, 15.0f}, {31.0f, 15.0f}), sdSegment(p, {24.0f, 15.0f}, {20.0f, 21.0f}));
   g = mix(g, 1.0f, coverage(glint - 1.2f, 1.0f));
   alpha = std::max(alpha, 0.0f);
   return {g, alpha};
@@ -124,8 +119,7 @@ float sdPalette(Vec2 p) {
   float d = std::min(sdCircle(p, {32.0f, 31.0f}, 26.0f), sdCircle(p, {26.0f, 40.0f}, 20.0f));
   d = std::max(d, -sdCircle(p, {50.0f, 51.0f}, 10.0f));  // notch
   d = std::max(d, -sdCircle(p, {40.0f, 42.0f}, 5.0f));   // thumb hole
-  for (const Vec2 c :
-       {Vec2{19.0f, 27.0f}, Vec2{27.0f, 16.0f}, Vec2{40.0f, 15.0f}, Vec2{49.0f, 25.0f}})
+  for (const Vec2 c : {Vec2{19.0f, 27.0f}, Vec2{27.0f, 16.0f}, Vec2{40.0f, 15.0f}, Vec2{49.0f, 25.0f}})
     d = std::max(d, -sdCircle(p, c, 4.6f));
   return d;
 }
@@ -144,7 +138,7 @@ constexpr float kShadowCell = 32.0f;
 SpritePixel softWorldSprites(Vec2 p) {
   const bool right = p.x >= kShadowCell;
   const bool bottom = p.y >= kShadowCell;
-  const float u = (right ? p.x - kShadowCell : p.x) / kShadowCell;       // 0..1 to the right
+  const float u = (right ? p.x - kShadowCell : p.x) / kShadowCell;          // 0..1 to the right
   const float v = 1.0f - (bottom ? p.y - kShadowCell : p.y) / kShadowCell;  // 0..1 upwards
   if (!bottom && !right) return white(shadowFalloff(std::hypot(u, v)));
   if (!bottom) return white(shadowFalloff(v));
@@ -171,8 +165,7 @@ std::vector<GeneratedFile> drawAllSprites() {
        [](Vec2 p) {
          return white(coverage(sdCircle(p, {32.0f, 32.0f}, 31.0f), 1.2f));
        }},
-      {"sprite_hitMid.png", 64, 32,
-       [](Vec2 p) { return white(glowProfile(std::fabs(p.y - 16.0f) / 16.0f)); }},
+      {"sprite_hitMid.png", 64, 32, [](Vec2 p) { return white(glowProfile(std::fabs(p.y - 16.0f) / 16.0f)); }},
       // The right end of the glow bar: column 0 continues the bar, then it rounds off.
       {"sprite_hitSide.png", 16, 32,
        [](Vec2 p) { return white(glowProfile(std::hypot(p.x - 0.5f, p.y - 16.0f) / 16.0f)); }},
@@ -214,10 +207,8 @@ std::vector<GeneratedFile> drawAllSprites() {
          d = std::min(d, sdSegment(p, {17.0f, 32.0f}, {46.0f, 48.0f}) - 2.5f);
          return white(coverage(d, 1.0f));
        }},
-      {"sprite_lock.png", 64, 64,
-       [](Vec2 p) { return white(coverage(sdLock(p, 0.0f, false), 1.0f)); }},
-      {"sprite_lockOpen.png", 64, 64,
-       [](Vec2 p) { return white(coverage(sdLock(p, 8.0f, true), 1.0f)); }},
+      {"sprite_lock.png", 64, 64, [](Vec2 p) { return white(coverage(sdLock(p, 0.0f, false), 1.0f)); }},
+      {"sprite_lockOpen.png", 64, 64, [](Vec2 p) { return white(coverage(sdLock(p, 8.0f, true), 1.0f)); }},
       // The soft world sprites in one texture, so that shadows and dust draw in one batch.
       {"sprite_shadow.png", kShadowAtlas, kShadowAtlas, softWorldSprites},
       // A soft disc with room around it; the blur effect smooths it into a glow.
@@ -228,8 +219,7 @@ std::vector<GeneratedFile> drawAllSprites() {
        }},
   };
   std::vector<GeneratedFile> files;
-  for (const SpriteRecipe& r : recipes)
-    files.push_back({r.name, encodePng(drawSprite(r.width, r.height, r.shade))});
+  for (const SpriteRecipe& r : recipes) files.push_back({r.name, encodePng(drawSprite(r.width, r.height, r.shade))});
   return files;
 }
 

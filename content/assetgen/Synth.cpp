@@ -13,18 +13,14 @@ constexpr double kTwoPi = 6.283185307179586;
 double waveAt(Wave wave, double phase) {
   const double f = phase - std::floor(phase);
   switch (wave) {
-    case Wave::Sine:
-      return std::sin(kTwoPi * f);
+    case Wave::Sine: return std::sin(kTwoPi * f);
     case Wave::Triangle: {
       const double g = f + 0.25 - std::floor(f + 0.25);  // starts at 0, peaks at a quarter cycle
       return 1.0 - 4.0 * std::fabs(g - 0.5);
     }
-    case Wave::SoftSquare:
-      return std::tanh(2.5 * std::sin(kTwoPi * f)) / std::tanh(2.5);
+    case Wave::SoftSquare: return std::tanh(2.5 * std::sin(kTwoPi * f)) / std::tanh(2.5);
     case Wave::Organ:
-      return (std::sin(kTwoPi * f) + 0.5 * std::sin(2.0 * kTwoPi * f) +
-              0.25 * std::sin(3.0 * kTwoPi * f)) /
-             1.4;
+      return (std::sin(kTwoPi * f) + 0.5 * std::sin(2.0 * kTwoPi * f) + 0.25 * std::sin(3.0 * kTwoPi * f)) / 1.4;
   }
   return 0.0;
 }
@@ -70,8 +66,8 @@ double LowPass::process(double x) {
   return y_;
 }
 
-void addPartials(Sound& sound, double start, double frequency, const std::vector<Partial>& partials,
-                 double attack, double gain) {
+void addPartials(Sound& sound, double start, double frequency, const std::vector<Partial>& partials, double attack,
+                 double gain) {
   const auto first = static_cast<std::size_t>(std::lround(start * kSampleRate));
   for (std::size_t i = first; i < sound.samples.size(); ++i) {
     const double t = static_cast<double>(i - first) / kSampleRate;

@@ -60,7 +60,7 @@ struct Partial {
 };
 
 // Adds a struck tone of `partials` on `frequency` starting at `start` seconds.
-void addPartials(Sound& sound, double start, double frequency, const std::vector<Partial>& partials,
-                 double attack, double gain);
+void addPartials(Sound& sound, double start, double frequency, const std::vector<Partial>& partials, double attack,
+                 double gain);
 
 }  // namespace assetgen

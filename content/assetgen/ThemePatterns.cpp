@@ -31,8 +31,7 @@ Texel classic(Surface surface, TileSpot s) {
       const float d = (s.u + s.v) * 0.5f;
       const float gloss = (1.0f - smoothstep(0.36f - s.pixel, 0.36f + s.pixel, d)) *
                           (0.4f + 0.6f * smoothstep(0.1f, 0.36f, d)) * (1.0f - b.rim);
-      return {0.93f + 0.07f * b.light + 0.03f * gloss + n,
-              1.0f - 0.22f * b.rim - 0.45f * b.seam - 0.2f * gloss};
+      return {0.93f + 0.07f * b.light + 0.03f * gloss + n, 1.0f - 0.22f * b.rim - 0.45f * b.seam - 0.2f * gloss};
     }
     case Surface::Platform: {
       const Bevel b = bevel(s, 0.07f);
@@ -68,20 +67,15 @@ Texel dotGrid(TileSpot s, int count, bool staggered, float radius, float depth) 
   const float dot = coverage(d, cellPixel);
   const float dome = dot * std::clamp((-fx - fy) / radius, -1.0f, 1.0f);
   const float ring = lineAt(d - 0.07f, cellPixel * 0.9f, cellPixel);
-  return {0.91f + 0.07f * dome + 0.04f * dot + grain(s, 32, 21U) * 0.03f,
-          1.0f - depth * dot - depth * 0.35f * ring};
+  return {0.91f + 0.07f * dome + 0.04f * dot + grain(s, 32, 21U) * 0.03f, 1.0f - depth * dot - depth * 0.35f * ring};
 }
 
 Texel dots(Surface surface, TileSpot s) {
   switch (surface) {
-    case Surface::Player:
-      return onBlock(dotGrid(s, 3, false, 0.27f, 0.65f), s, 0.08f, 0.07f);
-    case Surface::Platform:
-      return onBlock(dotGrid(s, 4, true, 0.24f, 0.6f), s, 0.06f, 0.07f);
-    case Surface::Bg:
-      return dotGrid(s, 4, true, 0.3f, 0.32f);
-    case Surface::Floor:
-      return dotGrid(s, 8, false, 0.22f, 0.5f);
+    case Surface::Player: return onBlock(dotGrid(s, 3, false, 0.27f, 0.65f), s, 0.08f, 0.07f);
+    case Surface::Platform: return onBlock(dotGrid(s, 4, true, 0.24f, 0.6f), s, 0.06f, 0.07f);
+    case Surface::Bg: return dotGrid(s, 4, true, 0.3f, 0.32f);
+    case Surface::Floor: return dotGrid(s, 8, false, 0.22f, 0.5f);
   }
   return {};
 }
@@ -104,20 +98,15 @@ Texel brickWall(TileSpot s, int cols, int rows, float mortar, std::uint32_t seed
   const float g = grain(s, 64, seed + 3U);
   const float brickShade = 0.86f + 0.09f * tone + 0.07f * side * edge + 0.08f * g;
   const float mortarShade = 0.8f + 0.05f * g;
-  return {mix(mortarShade, brickShade, brick),
-          mix(0.3f, 0.86f + 0.14f * hashUnit(col, row, seed + 1U), brick)};
+  return {mix(mortarShade, brickShade, brick), mix(0.3f, 0.86f + 0.14f * hashUnit(col, row, seed + 1U), brick)};
 }
 
 Texel bricks(Surface surface, TileSpot s) {
   switch (surface) {
-    case Surface::Player:
-      return onBlock(brickWall(s, 2, 4, 0.016f, 31U), s, 0.06f, 0.06f);
-    case Surface::Platform:
-      return onBlock(brickWall(s, 4, 4, 0.014f, 32U), s, 0.05f, 0.06f);
-    case Surface::Bg:
-      return brickWall(s, 4, 8, 0.008f, 33U);
-    case Surface::Floor:
-      return brickWall(s, 4, 8, 0.012f, 34U);
+    case Surface::Player: return onBlock(brickWall(s, 2, 4, 0.016f, 31U), s, 0.06f, 0.06f);
+    case Surface::Platform: return onBlock(brickWall(s, 4, 4, 0.014f, 32U), s, 0.05f, 0.06f);
+    case Surface::Bg: return brickWall(s, 4, 8, 0.008f, 33U);
+    case Surface::Floor: return brickWall(s, 4, 8, 0.012f, 34U);
   }
   return {};
 }
@@ -168,8 +157,7 @@ Texel crate(TileSpot s) {
     const Vec2 p{s.u, s.v};
     float nail = 1e9f;
     for (float a : {kFrame * 0.5f, 1.0f - kFrame * 0.5f})
-      for (float b : {kFrame * 0.5f, 1.0f - kFrame * 0.5f})
-        nail = std::min(nail, sdCircle(p, {a, b}, 0.018f));
+      for (float b : {kFrame * 0.5f, 1.0f - kFrame * 0.5f}) nail = std::min(nail, sdCircle(p, {a, b}, 0.018f));
     seam = std::max(seam, coverage(nail, s.pixel));
   } else {
     const float brace = std::fabs(s.u + s.v - 1.0f) * 0.7071f;
@@ -181,8 +169,7 @@ Texel crate(TileSpot s) {
       g = woodGrain(s.u, s.v, 8, kSeed + 3U + static_cast<std::uint32_t>(y));
       tone = 0.4f + 0.2f * std::floor(y);
       const float fy = fract(y);
-      seam =
-          lineAt(std::min(fy, 1.0f - fy) * (1.0f - 2.0f * kFrame) / 3.0f, s.pixel * 0.8f, s.pixel);
+      seam = lineAt(std::min(fy, 1.0f - fy) * (1.0f - 2.0f * kFrame) / 3.0f, s.pixel * 0.8f, s.pixel);
     }
     seam = std::max(seam, lineAt(brace - 0.06f, s.pixel * 0.8f, s.pixel));
   }
@@ -210,14 +197,10 @@ Texel parquet(TileSpot s) {
 
 Texel wood(Surface surface, TileSpot s) {
   switch (surface) {
-    case Surface::Player:
-      return onBlock(crate(s), s, 0.05f, 0.08f);
-    case Surface::Platform:
-      return onBlock(planks(s, 2, 6, false, 42U), s, 0.05f, 0.07f);
-    case Surface::Bg:
-      return planks(s, 4, 12, true, 43U);
-    case Surface::Floor:
-      return parquet(s);
+    case Surface::Player: return onBlock(crate(s), s, 0.05f, 0.08f);
+    case Surface::Platform: return onBlock(planks(s, 2, 6, false, 42U), s, 0.05f, 0.07f);
+    case Surface::Bg: return planks(s, 4, 12, true, 43U);
+    case Surface::Floor: return parquet(s);
   }
   return {};
 }
@@ -227,12 +210,8 @@ struct Circuit {
   int n;
   std::uint32_t seed;
 
-  bool right(int i, int j) const {
-    return (hash2(wrapIndex(i, n), wrapIndex(j, n), seed) & 3U) < 2U;
-  }
-  bool down(int i, int j) const {
-    return ((hash2(wrapIndex(i, n), wrapIndex(j, n), seed) >> 2) & 7U) < 3U;
-  }
+  bool right(int i, int j) const { return (hash2(wrapIndex(i, n), wrapIndex(j, n), seed) & 3U) < 2U; }
+  bool down(int i, int j) const { return ((hash2(wrapIndex(i, n), wrapIndex(j, n), seed) >> 2) & 7U) < 3U; }
   int degree(int i, int j) const {
     return int(right(i, j)) + int(down(i, j)) + int(right(i - 1, j)) + int(down(i, j - 1));
   }
@@ -266,8 +245,7 @@ Texel circuitBoard(TileSpot s, int n, float trace, std::uint32_t seed) {
   const float copper = std::max(coverage(dTrace - trace, s.pixel), pad);
   const float glow = std::exp(-std::max(dTrace - trace, 0.0f) / (trace * 3.0f));
   const float base = 0.88f + grain(s, 32, seed + 9U) * 0.05f;
-  return {base + 0.1f * copper + 0.03f * glow - 0.1f * hole,
-          1.0f - 0.62f * copper - 0.1f * glow * (1.0f - copper)};
+  return {base + 0.1f * copper + 0.03f * glow - 0.1f * hole, 1.0f - 0.62f * copper - 0.1f * glow * (1.0f - copper)};
 }
 
 // The block is a chip: a dark package with pins, on a board of traces.
@@ -285,8 +263,7 @@ Texel chip(TileSpot s) {
   const float body = sdRoundBox(p, {0.5f, 0.5f}, kHalf, kHalf, 0.035f);
   const float inside = coverage(body, s.pixel);
   const float outline = lineAt(body + s.pixel, s.pixel * 0.9f, s.pixel);
-  const float dimple =
-      coverage(sdCircle(p, {0.5f - kHalf + 0.07f, 0.5f - kHalf + 0.07f}, 0.025f), s.pixel);
+  const float dimple = coverage(sdCircle(p, {0.5f - kHalf + 0.07f, 0.5f - kHalf + 0.07f}, 0.025f), s.pixel);
   t.shade = mix(mix(t.shade, 0.98f, pin), 0.8f + 0.08f * dimple, inside);
   t.mask = mix(mix(t.mask, 0.3f, pin), 1.0f - 0.5f * outline - 0.4f * dimple, inside);
   return t;
@@ -294,14 +271,10 @@ Texel chip(TileSpot s) {
 
 Texel circuit(Surface surface, TileSpot s) {
   switch (surface) {
-    case Surface::Player:
-      return onBlock(chip(s), s, 0.06f, 0.07f);
-    case Surface::Platform:
-      return onBlock(circuitBoard(s, 4, 0.02f, 62U), s, 0.05f, 0.07f);
-    case Surface::Bg:
-      return circuitBoard(s, 8, 0.007f, 63U);
-    case Surface::Floor:
-      return circuitBoard(s, 8, 0.014f, 64U);
+    case Surface::Player: return onBlock(chip(s), s, 0.06f, 0.07f);
+    case Surface::Platform: return onBlock(circuitBoard(s, 4, 0.02f, 62U), s, 0.05f, 0.07f);
+    case Surface::Bg: return circuitBoard(s, 8, 0.007f, 63U);
+    case Surface::Floor: return circuitBoard(s, 8, 0.014f, 64U);
   }
   return {};
 }
@@ -309,10 +282,8 @@ Texel circuit(Surface surface, TileSpot s) {
 // ---- 5: Waves ----
 Texel waveBands(TileSpot s, int bands, int ripples, float amplitude, std::uint32_t seed) {
   const float wobble = (tileNoise(s.u, s.v, 3, seed) - 0.5f) * amplitude * 0.6f;
-  const float phase =
-      s.v * static_cast<float>(bands) +
-      amplitude * std::sin(kTau * s.u * static_cast<float>(ripples)) +
-      0.3f * amplitude * std::sin(kTau * (s.u * static_cast<float>(ripples * 2) + s.v)) + wobble;
+  const float phase = s.v * static_cast<float>(bands) + amplitude * std::sin(kTau * s.u * static_cast<float>(ripples)) +
+                      0.3f * amplitude * std::sin(kTau * (s.u * static_cast<float>(ripples * 2) + s.v)) + wobble;
   const float swell = std::cos(kTau * phase);
   const float f = fract(phase);
   const float crestPixel = s.pixel * static_cast<float>(bands) * 1.3f;
@@ -324,14 +295,10 @@ Texel waveBands(TileSpot s, int bands, int ripples, float amplitude, std::uint32
 
 Texel waves(Surface surface, TileSpot s) {
   switch (surface) {
-    case Surface::Player:
-      return onBlock(waveBands(s, 3, 1, 0.22f, 71U), s, 0.07f, 0.07f);
-    case Surface::Platform:
-      return onBlock(waveBands(s, 2, 2, 0.14f, 72U), s, 0.05f, 0.07f);
-    case Surface::Bg:
-      return waveBands(s, 4, 1, 0.35f, 73U);
-    case Surface::Floor:
-      return waveBands(s, 6, 2, 0.2f, 74U);
+    case Surface::Player: return onBlock(waveBands(s, 3, 1, 0.22f, 71U), s, 0.07f, 0.07f);
+    case Surface::Platform: return onBlock(waveBands(s, 2, 2, 0.14f, 72U), s, 0.05f, 0.07f);
+    case Surface::Bg: return waveBands(s, 4, 1, 0.35f, 73U);
+    case Surface::Floor: return waveBands(s, 6, 2, 0.2f, 74U);
   }
   return {};
 }
@@ -350,14 +317,10 @@ Texel checkerBoard(TileSpot s, int n, bool diamond, float depth) {
 
 Texel checker(Surface surface, TileSpot s) {
   switch (surface) {
-    case Surface::Player:
-      return onBlock(checkerBoard(s, 4, false, 0.5f), s, 0.06f, 0.06f);
-    case Surface::Platform:
-      return onBlock(checkerBoard(s, 4, true, 0.45f), s, 0.05f, 0.06f);
-    case Surface::Bg:
-      return checkerBoard(s, 4, true, 0.22f);
-    case Surface::Floor:
-      return checkerBoard(s, 8, false, 0.45f);
+    case Surface::Player: return onBlock(checkerBoard(s, 4, false, 0.5f), s, 0.06f, 0.06f);
+    case Surface::Platform: return onBlock(checkerBoard(s, 4, true, 0.45f), s, 0.05f, 0.06f);
+    case Surface::Bg: return checkerBoard(s, 4, true, 0.22f);
+    case Surface::Floor: return checkerBoard(s, 8, false, 0.45f);
   }
   return {};
 }
@@ -413,14 +376,10 @@ Texel heroStar(TileSpot s) {
 
 Texel stars(Surface surface, TileSpot s) {
   switch (surface) {
-    case Surface::Player:
-      return onBlock(heroStar(s), s, 0.07f, 0.07f);
-    case Surface::Platform:
-      return onBlock(starField(s, 4, 0.32f, 92U), s, 0.05f, 0.07f);
-    case Surface::Bg:
-      return starField(s, 5, 0.36f, 93U);
-    case Surface::Floor:
-      return starField(s, 8, 0.3f, 94U);
+    case Surface::Player: return onBlock(heroStar(s), s, 0.07f, 0.07f);
+    case Surface::Platform: return onBlock(starField(s, 4, 0.32f, 92U), s, 0.05f, 0.07f);
+    case Surface::Bg: return starField(s, 5, 0.36f, 93U);
+    case Surface::Floor: return starField(s, 8, 0.3f, 94U);
   }
   return {};
 }
@@ -432,23 +391,17 @@ Texel honeycomb(TileSpot s, int cols, int rows, float line, float depth, std::ui
   const float border = lineAt(c.edge, line, hexPixel);
   const float inner = lineAt(c.edge - line * 3.0f, hexPixel * 0.6f, hexPixel);
   const float tone = hashUnit(c.idX, c.idY, seed);
-  const float rimLight =
-      (1.0f - smoothstep(line, line * 5.0f, c.edge)) * clamp01(0.5f - (c.dx + c.dy));
-  return {
-      0.87f + 0.08f * tone + 0.06f * rimLight - 0.04f * border + grain(s, 32, seed + 1U) * 0.02f,
-      1.0f - depth * border - 0.3f * depth * inner - 0.15f * tone * depth};
+  const float rimLight = (1.0f - smoothstep(line, line * 5.0f, c.edge)) * clamp01(0.5f - (c.dx + c.dy));
+  return {0.87f + 0.08f * tone + 0.06f * rimLight - 0.04f * border + grain(s, 32, seed + 1U) * 0.02f,
+          1.0f - depth * border - 0.3f * depth * inner - 0.15f * tone * depth};
 }
 
 Texel hexes(Surface surface, TileSpot s) {
   switch (surface) {
-    case Surface::Player:
-      return onBlock(honeycomb(s, 5, 3, 0.035f, 0.7f, 101U), s, 0.06f, 0.07f);
-    case Surface::Platform:
-      return onBlock(honeycomb(s, 5, 3, 0.04f, 0.7f, 102U), s, 0.05f, 0.07f);
-    case Surface::Bg:
-      return honeycomb(s, 5, 3, 0.015f, 0.45f, 103U);
-    case Surface::Floor:
-      return honeycomb(s, 7, 4, 0.035f, 0.6f, 104U);
+    case Surface::Player: return onBlock(honeycomb(s, 5, 3, 0.035f, 0.7f, 101U), s, 0.06f, 0.07f);
+    case Surface::Platform: return onBlock(honeycomb(s, 5, 3, 0.04f, 0.7f, 102U), s, 0.05f, 0.07f);
+    case Surface::Bg: return honeycomb(s, 5, 3, 0.015f, 0.45f, 103U);
+    case Surface::Floor: return honeycomb(s, 7, 4, 0.035f, 0.6f, 104U);
   }
   return {};
 }
@@ -457,12 +410,11 @@ Texel hexes(Surface surface, TileSpot s) {
 Texel marbleSlab(TileSpot s, int freqU, int freqV, float turbulence, std::uint32_t seed) {
   const float turb = tileFbm(s.u, s.v, 2, 4, seed) - 0.5f;
   const float cloud = tileFbm(s.u, s.v, 2, 4, seed + 1U);
-  const float coord =
-      s.u * static_cast<float>(freqU) + s.v * static_cast<float>(freqV) + turb * turbulence;
+  const float coord = s.u * static_cast<float>(freqU) + s.v * static_cast<float>(freqV) + turb * turbulence;
   const float vein = std::pow(1.0f - std::fabs(std::sin(kPi * coord)), 6.0f);
   const float fineTurb = tileFbm(s.u, s.v, 3, 4, seed + 2U) - 0.5f;
-  const float fineCoord = s.u * static_cast<float>(freqV * 2) - s.v * static_cast<float>(freqU) +
-                          fineTurb * turbulence * 1.4f;
+  const float fineCoord =
+      s.u * static_cast<float>(freqV * 2) - s.v * static_cast<float>(freqU) + fineTurb * turbulence * 1.4f;
   const float fine = std::pow(1.0f - std::fabs(std::sin(kPi * fineCoord)), 18.0f);
   return {0.87f + 0.1f * cloud - 0.08f * vein - 0.03f * fine,
           1.0f - 0.6f * vein - 0.3f * fine - 0.14f * (cloud - 0.5f)};
@@ -470,14 +422,10 @@ Texel marbleSlab(TileSpot s, int freqU, int freqV, float turbulence, std::uint32
 
 Texel marble(Surface surface, TileSpot s) {
   switch (surface) {
-    case Surface::Player:
-      return onBlock(marbleSlab(s, 1, 1, 1.6f, 111U), s, 0.05f, 0.08f);
-    case Surface::Platform:
-      return onBlock(marbleSlab(s, 2, 1, 1.4f, 112U), s, 0.05f, 0.08f);
-    case Surface::Bg:
-      return marbleSlab(s, 1, 2, 1.8f, 113U);
-    case Surface::Floor:
-      return marbleSlab(s, 2, 2, 1.6f, 114U);
+    case Surface::Player: return onBlock(marbleSlab(s, 1, 1, 1.6f, 111U), s, 0.05f, 0.08f);
+    case Surface::Platform: return onBlock(marbleSlab(s, 2, 1, 1.4f, 112U), s, 0.05f, 0.08f);
+    case Surface::Bg: return marbleSlab(s, 1, 2, 1.8f, 113U);
+    case Surface::Floor: return marbleSlab(s, 2, 2, 1.6f, 114U);
   }
   return {};
 }
@@ -488,8 +436,6 @@ constexpr ThemePattern kPatterns[kThemeCount] = {
 
 }  // namespace
 
-ThemePattern themePattern(int id) {
-  return (id >= 0 && id < kThemeCount) ? kPatterns[id] : kPatterns[0];
-}
+ThemePattern themePattern(int id) { return (id >= 0 && id < kThemeCount) ? kPatterns[id] : kPatterns[0]; }
 
 }  // namespace assetgen

@@ -29,8 +29,7 @@ std::vector<GeneratedFile> renderSurface(int id, const SurfaceInfo& info) {
   const float pixel = 1.0f / static_cast<float>(info.size);
   for (int y = 0; y < info.size; ++y) {
     for (int x = 0; x < info.size; ++x) {
-      const TileSpot spot{(static_cast<float>(x) + 0.5f) * pixel,
-                          (static_cast<float>(y) + 0.5f) * pixel, pixel};
+      const TileSpot spot{(static_cast<float>(x) + 0.5f) * pixel, (static_cast<float>(y) + 0.5f) * pixel, pixel};
       const Texel t = pattern(info.surface, spot);
       texture.setGrey(x, y, t.shade);
       mask.setGrey(x, y, t.mask);
@@ -44,8 +43,7 @@ std::vector<GeneratedFile> renderSurface(int id, const SurfaceInfo& info) {
 
 void addThemeTextureJobs(std::vector<AssetJob>& jobs) {
   for (int id = 0; id < kThemeCount; ++id)
-    for (const SurfaceInfo& info : kSurfaces)
-      jobs.emplace_back([id, info] { return renderSurface(id, info); });
+    for (const SurfaceInfo& info : kSurfaces) jobs.emplace_back([id, info] { return renderSurface(id, info); });
 }
 
 }  // namespace assetgen

@@ -13,9 +13,7 @@ float fade(float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }
 
 }  // namespace
 
-float tileNoise(float u, float v, int period, std::uint32_t seed) {
-  return tileNoise2(u, v, period, period, seed);
-}
+float tileNoise(float u, float v, int period, std::uint32_t seed) { return tileNoise2(u, v, period, period, seed); }
 
 float tileNoise2(float u, float v, int periodU, int periodV, std::uint32_t seed) {
   const float x = u * static_cast<float>(periodU);

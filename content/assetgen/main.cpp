@@ -32,8 +32,7 @@ int main(int argc, char** argv) {
   std::error_code error;
   std::filesystem::create_directories(out, error);
   if (error || !std::filesystem::is_directory(out)) {
-    std::cerr << "hoplark_assetgen: cannot create " << out.string() << ": " << error.message()
-              << '\n';
+    std::cerr << "hoplark_assetgen: cannot create " << out.string() << ": " << error.message() << '\n';
     return 1;
   }
 
@@ -52,7 +51,6 @@ int main(int argc, char** argv) {
   for (const assetgen::GeneratedFile& f : files) writer.write(f.name, f.bytes);
   writer.writeManifest();
   if (writer.failed() || !errors.empty()) return 1;
-  std::cout << "hoplark_assetgen: wrote " << writer.fileCount() << " files to " << out.string()
-            << '\n';
+  std::cout << "hoplark_assetgen: wrote " << writer.fileCount() << " files to " << out.string() << '\n';
   return 0;
 }

@@ -71,7 +71,8 @@ constexpr int kMaxNesting = 16;
 json ParseData(const std::string& text, std::string& problem) {
   bool tooDeep = false;
   const json::parser_callback_t depthGuard = [&tooDeep](int depth, json::parse_event_t event, json&) {
-    if (depth > kMaxNesting && (event == json::parse_event_t::object_start || event == json::parse_event_t::array_start))
+    if (depth > kMaxNesting &&
+        (event == json::parse_event_t::object_start || event == json::parse_event_t::array_start))
       tooDeep = true;
     return !tooDeep;  // nothing more is kept once it is too deep
   };
@@ -214,14 +215,14 @@ std::vector<ThemeRecord> ContentLoader::ParseThemes(const std::string& text, con
     if (record.contains("name") && record["name"].is_string()) theme.name = record["name"].get<std::string>();
     static const json kNoSounds = json::object();
     const json& sounds = record.contains("sounds") ? record["sounds"] : kNoSounds;
-    const bool ok = ReadName(record, "player", theme.player) && ReadName(record, "playerMask", theme.playerMask) &&
-                    ReadName(record, "platform", theme.platform) &&
-                    ReadName(record, "platformMask", theme.platformMask) && ReadName(record, "bg", theme.bg) &&
-                    ReadName(record, "bgMask", theme.bgMask) && ReadName(record, "floor", theme.floor) &&
-                    ReadName(record, "floorMask", theme.floorMask) && (sounds.is_object() || sounds.is_null()) &&
-                    (sounds.is_null() || (ReadName(sounds, "jump", theme.jump) && ReadName(sounds, "hit", theme.hit) &&
-                                          ReadNames(sounds, "split", theme.split) &&
-                                          ReadNames(sounds, "expand", theme.expand)));
+    const bool ok =
+        ReadName(record, "player", theme.player) && ReadName(record, "playerMask", theme.playerMask) &&
+        ReadName(record, "platform", theme.platform) && ReadName(record, "platformMask", theme.platformMask) &&
+        ReadName(record, "bg", theme.bg) && ReadName(record, "bgMask", theme.bgMask) &&
+        ReadName(record, "floor", theme.floor) && ReadName(record, "floorMask", theme.floorMask) &&
+        (sounds.is_object() || sounds.is_null()) &&
+        (sounds.is_null() || (ReadName(sounds, "jump", theme.jump) && ReadName(sounds, "hit", theme.hit) &&
+                              ReadNames(sounds, "split", theme.split) && ReadNames(sounds, "expand", theme.expand)));
     if (!ok) {
       Warn(source, where + " has a file name that is not a text; skipped");
       continue;
@@ -246,10 +247,11 @@ SettingsRecord ContentLoader::ParseSettings(const std::string& text, const std::
     Warn(source, (problem.empty() ? "not a settings object" : problem) + "; using the built-in settings");
     return settings;
   }
-  const std::pair<const char*, std::string*> fields[] = {
-      {"digestSalt", &settings.digestSalt}, {"leaderboardId", &settings.leaderboardId},
-      {"storeUri", &settings.storeUri},     {"storeWebUri", &settings.storeWebUri},
-      {"shareText", &settings.shareText}};
+  const std::pair<const char*, std::string*> fields[] = {{"digestSalt", &settings.digestSalt},
+                                                         {"leaderboardId", &settings.leaderboardId},
+                                                         {"storeUri", &settings.storeUri},
+                                                         {"storeWebUri", &settings.storeWebUri},
+                                                         {"shareText", &settings.shareText}};
   for (const auto& [key, target] : fields) {
     const auto it = root.find(key);
     if (it == root.end()) continue;
@@ -290,11 +292,14 @@ std::map<std::string, TextRecord> ContentLoader::ParseTexts(const std::string& t
 
 std::vector<PaletteRecord> ContentLoader::DefaultPalettes() {
   return {
-      {"Sunset", {{1.0f, 0.62f, 0.478f, 1.0f}, {1.0f, 0.435f, 0.49f, 1.0f}},
+      {"Sunset",
+       {{1.0f, 0.62f, 0.478f, 1.0f}, {1.0f, 0.435f, 0.49f, 1.0f}},
        {{0.141f, 0.314f, 0.42f, 1.0f}, {1.0f, 0.945f, 0.816f, 1.0f}}},
-      {"Sea", {{0.31f, 0.639f, 0.878f, 1.0f}, {0.169f, 0.373f, 0.659f, 1.0f}},
+      {"Sea",
+       {{0.31f, 0.639f, 0.878f, 1.0f}, {0.169f, 0.373f, 0.659f, 1.0f}},
        {{1.0f, 0.702f, 0.278f, 1.0f}, {1.0f, 0.42f, 0.42f, 1.0f}}},
-      {"Meadow", {{0.655f, 0.788f, 0.341f, 1.0f}, {0.31f, 0.478f, 0.322f, 1.0f}},
+      {"Meadow",
+       {{0.655f, 0.788f, 0.341f, 1.0f}, {0.31f, 0.478f, 0.322f, 1.0f}},
        {{0.957f, 0.827f, 0.369f, 1.0f}, {0.933f, 0.588f, 0.294f, 1.0f}}},
   };
 }

@@ -56,7 +56,8 @@ eng::GameObject* BuildHud(SceneContext& c, eng::GameObject& canvas, game::Data& 
   // below the total's right end, under its digits, and rises towards them as it fades.
   data.plus1effect = Plus1Template(c, "plus1effect", 150.0f, {400.0f, 190.0f}, {1.0f, 1.75f}, eng::TextAlign::Right);
   // The big one is placed by its left edge, 10 units right of the round score.
-  data.plus1effectBig = Plus1Template(c, "plus1effectBig", 120.0f, {300.0f, 150.0f}, {0.0f, 0.5f}, eng::TextAlign::Left);
+  data.plus1effectBig =
+      Plus1Template(c, "plus1effectBig", 120.0f, {300.0f, 150.0f}, {0.0f, 0.5f}, eng::TextAlign::Left);
   return score;
 }
 

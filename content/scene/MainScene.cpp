@@ -80,7 +80,8 @@ void BuildMainScene(eng::Engine& engine, const ContentPaths& paths) {
   BuildMenus(c, *canvas, *menu, *rounds, *score->GetComponent<game::ScoreUI>(), *leaderboard);
   BuildServices(c, *canvas, *controller, *menu);
   // A controller's face button starts on the play control.
-  if (auto* events = canvas->GetComponent<eng::EventSystem>()) events->firstSelected = scene.Find("Canvas/scr_main/btn_play");
+  if (auto* events = canvas->GetComponent<eng::EventSystem>())
+    events->firstSelected = scene.Find("Canvas/scr_main/btn_play");
 
   auto* startUp = controller->AddComponent<game::Initialization>();
   startUp->gameMenu = menu;

@@ -97,10 +97,13 @@ void BuildMainScreen(SceneContext& c, eng::GameObject& canvas, game::GameMenu& m
   marker->SetActive(false);
   menu.indicator_btnLevels = marker;
 
-  menu.btn_soundOn = IconButton(c, "btn_soundOn", screen, ui::kTopLeft, {110.0f, -110.0f}, "sprite_soundOn.png",
-                                [gm] { if (gm) gm->MuteSound(true); });
-  menu.btn_soundOff = IconButton(c, "btn_soundOff", screen, ui::kTopLeft, {110.0f, -110.0f}, "sprite_soundOff.png",
-                                 [gm] { if (gm) gm->MuteSound(false); });
+  menu.btn_soundOn = IconButton(c, "btn_soundOn", screen, ui::kTopLeft, {110.0f, -110.0f}, "sprite_soundOn.png", [gm] {
+    if (gm) gm->MuteSound(true);
+  });
+  menu.btn_soundOff =
+      IconButton(c, "btn_soundOff", screen, ui::kTopLeft, {110.0f, -110.0f}, "sprite_soundOff.png", [gm] {
+        if (gm) gm->MuteSound(false);
+      });
   menu.btn_soundOff->SetActive(false);
 
   eng::GameObject* record = ui::Rect(s, "lab_newRecord", screen, ui::kTop, {0.0f, -160.0f}, {800.0f, 90.0f});
@@ -123,11 +126,14 @@ void BuildThemeButton(SceneContext& c, eng::GameObject& screen, int id, const Ve
                       eng::AudioSource& sound) {
   eng::Scene& s = c.scene;
   const ThemeRecord& theme = c.content.themes[static_cast<size_t>(id)];
-  eng::GameObject* object = ui::Rect(s, "ThemeButton" + std::to_string(id), &screen, ui::kTop, position, kThemeButtonSize);
+  eng::GameObject* object =
+      ui::Rect(s, "ThemeButton" + std::to_string(id), &screen, ui::kTop, position, kThemeButtonSize);
   ui::AddImage(*object, c.assets.Texture("sprite_round.png"), kButtonFace);
   auto* button = object->AddComponent<game::ThemeButton>();
   const Ref<game::ThemeButton> tap = button;
-  ui::AddButton(*object, [tap] { if (tap) tap->SwitchTheme(); });
+  ui::AddButton(*object, [tap] {
+    if (tap) tap->SwitchTheme();
+  });
   button->themeID = id;
   button->price = theme.price;
   button->asrc_btnSound = &sound;
@@ -184,9 +190,12 @@ void BuildThemeScreen(SceneContext& c, eng::GameObject& canvas, game::GameMenu& 
   }
 
   const Ref<game::GameMenu> gm = &menu;
-  IconButton(c, "btn_back", screen, ui::kBottomLeft, {110.0f, 110.0f}, "sprite_play.png", [gm] {
-    if (gm) gm->CloseThemeScreen();
-  })->transform().setLocalEulerAngles({0.0f, 0.0f, 180.0f});
+  IconButton(c, "btn_back", screen, ui::kBottomLeft, {110.0f, 110.0f}, "sprite_play.png",
+             [gm] {
+               if (gm) gm->CloseThemeScreen();
+             })
+      ->transform()
+      .setLocalEulerAngles({0.0f, 0.0f, 180.0f});
   screen->SetActive(false);
 }
 
@@ -196,8 +205,12 @@ void BuildExitScreen(SceneContext& c, eng::GameObject& canvas, game::GameMenu& m
   eng::GameObject* title = ui::Rect(c.scene, "Title", screen, ui::kCentre, {0.0f, 220.0f}, {900.0f, 120.0f});
   LocalText(c, *title, "exitTitle", "Quit the game?", 72.0f);
   const Ref<game::GameMenu> gm = &menu;
-  TextButton(c, "btn_yes", screen, {0.0f, 0.0f}, "exitYes", "Yes", [gm] { if (gm) gm->Quit(); });
-  TextButton(c, "btn_no", screen, {0.0f, -180.0f}, "exitNo", "No", [gm] { if (gm) gm->ShowExit(false); });
+  TextButton(c, "btn_yes", screen, {0.0f, 0.0f}, "exitYes", "Yes", [gm] {
+    if (gm) gm->Quit();
+  });
+  TextButton(c, "btn_no", screen, {0.0f, -180.0f}, "exitNo", "No", [gm] {
+    if (gm) gm->ShowExit(false);
+  });
   screen->SetActive(false);
 }
 

@@ -68,9 +68,12 @@ game::LeaderboardScreen& BuildLeaderboardScreen(SceneContext& c, eng::GameObject
   for (int i = 0; i < eng::DesktopGamesService::kMaxLoaded; ++i) BuildRow(c, *screen, i, *board);
 
   const Ref<game::LeaderboardScreen> ref = board;
-  IconButton(c, "btn_back", screen, ui::kBottomLeft, {110.0f, 110.0f}, "sprite_play.png", [ref] {
-    if (ref) ref->Close();
-  })->transform().setLocalEulerAngles({0.0f, 0.0f, 180.0f});
+  IconButton(c, "btn_back", screen, ui::kBottomLeft, {110.0f, 110.0f}, "sprite_play.png",
+             [ref] {
+               if (ref) ref->Close();
+             })
+      ->transform()
+      .setLocalEulerAngles({0.0f, 0.0f, 180.0f});
   screen->SetActive(false);
   menu.scr_leaderboard = screen;
   return *board;

@@ -44,7 +44,8 @@ void AddKinematicBox(eng::GameObject& object) {
 // 0 at both ends and flat beyond them, a hop of kHopHeight at the middle (a parabola).
 eng::AnimationCurve HopCurve() {
   const float slope = 4.0f * L::kHopHeight;
-  return eng::AnimationCurve({{0.0f, 0.0f, slope, slope}, {0.5f, L::kHopHeight, 0.0f, 0.0f}, {1.0f, 0.0f, -slope, -slope}});
+  return eng::AnimationCurve(
+      {{0.0f, 0.0f, slope, slope}, {0.5f, L::kHopHeight, 0.0f, 0.0f}, {1.0f, 0.0f, -slope, -slope}});
 }
 
 eng::GameObject* BuildPlayer(SceneContext& c) {

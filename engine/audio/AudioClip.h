@@ -74,7 +74,7 @@ class AudioClip {
   mutable int channels_;
   std::string name_;
   mutable Log* pendingLog_ = nullptr;  // where a late read reports a bad file; null once read
-  AudioSystem* uploader_ = nullptr;  // the live system that holds backendBuffer
+  AudioSystem* uploader_ = nullptr;    // the live system that holds backendBuffer
 };
 
 using AudioClipPtr = std::shared_ptr<AudioClip>;

@@ -64,8 +64,8 @@ bool AudioSystem::OpenDevice(int outputRate) {
   // The browser's OpenAL (over WebAudio) refuses a context with attributes it does not know.
   const ALCint attributes[] = {outputRate > 0 ? ALC_FREQUENCY : 0, outputRate, 0};
 #else
-  const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, ALC_HRTF_SOFT, ALC_FALSE,
-                               outputRate > 0 ? ALC_FREQUENCY : 0, outputRate, 0};
+  const ALCint attributes[] = {
+      ALC_MAX_AUXILIARY_SENDS, 0, ALC_HRTF_SOFT, ALC_FALSE, outputRate > 0 ? ALC_FREQUENCY : 0, outputRate, 0};
 #endif
   s.context = alcCreateContext(s.device, attributes);
   if (!s.context || !alcMakeContextCurrent(s.context)) {

@@ -42,8 +42,8 @@ std::optional<PcmData> ParseWav(std::span<const uint8_t> bytes, std::string& err
   }
 
   SDL_AudioCVT convert;
-  const int built = SDL_BuildAudioCVT(&convert, wav.format, wav.channels, wav.freq, AUDIO_S16SYS, wav.channels,
-                                      wav.freq);
+  const int built =
+      SDL_BuildAudioCVT(&convert, wav.format, wav.channels, wav.freq, AUDIO_S16SYS, wav.channels, wav.freq);
   if (built < 0) {
     error = SDL_GetError();
     return std::nullopt;

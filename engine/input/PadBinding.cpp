@@ -29,9 +29,16 @@ void ReleasePadButton(Input& input, PadButton button) {
 
 std::optional<PadButton> PadButtonNamed(std::string_view name) {
   static constexpr std::array<std::pair<std::string_view, PadButton>, 10> kNames = {{
-      {"a", PadButton::A}, {"b", PadButton::B}, {"x", PadButton::X}, {"y", PadButton::Y},
-      {"start", PadButton::Start}, {"back", PadButton::Back}, {"up", PadButton::Up},
-      {"down", PadButton::Down}, {"left", PadButton::Left}, {"right", PadButton::Right},
+      {"a", PadButton::A},
+      {"b", PadButton::B},
+      {"x", PadButton::X},
+      {"y", PadButton::Y},
+      {"start", PadButton::Start},
+      {"back", PadButton::Back},
+      {"up", PadButton::Up},
+      {"down", PadButton::Down},
+      {"left", PadButton::Left},
+      {"right", PadButton::Right},
   }};
   for (const auto& [text, button] : kNames)
     if (text == name) return button;

@@ -21,9 +21,7 @@ struct FixtureTag {
   float friction = 0.0f;
   float bounciness = 0.0f;
 
-  static FixtureTag* Of(b2Fixture& fixture) {
-    return reinterpret_cast<FixtureTag*>(fixture.GetUserData().pointer);
-  }
+  static FixtureTag* Of(b2Fixture& fixture) { return reinterpret_cast<FixtureTag*>(fixture.GetUserData().pointer); }
 };
 
 }  // namespace eng

@@ -78,10 +78,8 @@ void PhysicsWorld::Impl::RemoveBody(Rigidbody2D& rb) {
     rb.angularVelocity_ = RadToDeg(b->GetAngularVelocity());
     b->GetUserData().pointer = 0;
     DetachFixtures(*b);
-    if (locked())
-      doomedBodies_.push_back(b);
-    else
-      DestroyBody(b);
+    if (locked()) doomedBodies_.push_back(b);
+    else DestroyBody(b);
     rb.body = nullptr;
   }
   rb.poseSynced_ = false;
@@ -94,28 +92,22 @@ void PhysicsWorld::Impl::RemoveCollider(BoxCollider2D& c) {
   colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &c), colliders_.end());
   if (auto* own = static_cast<b2Body*>(c.staticBody_)) {
     DetachFixtures(*own);  // its fixture goes with it
-    if (locked())
-      doomedBodies_.push_back(own);
-    else
-      DestroyBody(own);
+    if (locked()) doomedBodies_.push_back(own);
+    else DestroyBody(own);
     c.staticBody_ = nullptr;
   }
   if (b2Fixture* f = FixtureOf(c)) {
     FixtureTag::Of(*f)->collider.Reset();
     if (Rigidbody2D* rb = OwnerOf(*f->GetBody())) rb->massDirty_ = true;
-    if (locked())
-      doomedFixtures_.push_back(f);
-    else
-      DestroyFixture(f);
+    if (locked()) doomedFixtures_.push_back(f);
+    else DestroyFixture(f);
     c.fixture = nullptr;
   }
 }
 
 void PhysicsWorld::Impl::Defer(std::function<void()> change) {
-  if (locked())
-    deferred_.push_back(std::move(change));
-  else
-    change();
+  if (locked()) deferred_.push_back(std::move(change));
+  else change();
 }
 
 void PhysicsWorld::Impl::Change(Rigidbody2D& rb, std::function<void(Rigidbody2D&)> change) {
@@ -411,7 +403,7 @@ void PhysicsWorld::Impl::BeginContact(b2Contact* contact) {
   if (!ta || !tb) return;
   BoxCollider2D* a = ta->collider.Get();
   BoxCollider2D* b = tb->collider.Get();
-  if (!a || !b) return;  // one went earlier in this step
+  if (!a || !b) return;                           // one went earlier in this step
   const ContactHandler handler = onContactBegin;  // the handler may replace itself
   handler(*a, *b);
 }

@@ -65,10 +65,10 @@ struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
   void WriteBack(Rigidbody2D& rb);
   void RunDeferred();
 
-  std::vector<Rigidbody2D*> bodies_;         // live rigidbodies in the order they came
-  std::vector<BoxCollider2D*> colliders_;    // live colliders in the order they came
+  std::vector<Rigidbody2D*> bodies_;             // live rigidbodies in the order they came
+  std::vector<BoxCollider2D*> colliders_;        // live colliders in the order they came
   std::vector<std::function<void()>> deferred_;  // asked for during a step
-  std::vector<b2Fixture*> doomedFixtures_;   // freed right after the step
+  std::vector<b2Fixture*> doomedFixtures_;       // freed right after the step
   std::vector<b2Body*> doomedBodies_;
 };
 

@@ -70,7 +70,8 @@ void Rigidbody2D::setAngularVelocity(float degreesPerSecond) {
     return;
   }
   const float radians = DegToRad(degreesPerSecond);
-  world_->impl().Change(*this, [radians](Rigidbody2D& rb) { PhysicsWorld::Impl::BodyOf(rb)->SetAngularVelocity(radians); });
+  world_->impl().Change(*this,
+                        [radians](Rigidbody2D& rb) { PhysicsWorld::Impl::BodyOf(rb)->SetAngularVelocity(radians); });
 }
 
 void Rigidbody2D::AddForce(const Vec2& force, ForceMode2D mode) {

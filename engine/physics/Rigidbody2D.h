@@ -35,7 +35,7 @@ class Rigidbody2D : public Behaviour<Rigidbody2D> {
   Vec2 position() const;
   float rotation() const;
 
-  float mass = 1.0f;          // kilograms; the shapes' density is set so that they weigh this much
+  float mass = 1.0f;  // kilograms; the shapes' density is set so that they weigh this much
   float gravityScale = 1.0f;
   float linearDrag = 0.0f;    // Box2D linear damping
   float angularDrag = 0.05f;  // Box2D angular damping

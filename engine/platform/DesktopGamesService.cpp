@@ -95,8 +95,8 @@ void DesktopGamesService::Authenticate(SuccessAnswer answer) {
 void DesktopGamesService::ReportScore(int64_t score, const std::string& leaderboardId, SuccessAnswer answer) {
   bool ok = false;
   if (signedIn_ && db_) {
-    const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
-                            std::chrono::system_clock::now().time_since_epoch()).count();
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     const StatementRun run(upsert_);
     upsert_.BindText(1, leaderboardId);
     upsert_.BindText(2, player_);

@@ -28,10 +28,8 @@ DesktopIntentBridge::DesktopIntentBridge(std::function<void(const std::string&)>
 
 void DesktopIntentBridge::Record(std::vector<std::string> call, const std::vector<AndroidArg>& args) {
   for (const AndroidArg& arg : args) {
-    if (const auto* text = std::get_if<std::string>(&arg))
-      call.push_back(*text);
-    else
-      call.push_back("object:" + std::to_string(std::get<AndroidObject>(arg).id));
+    if (const auto* text = std::get_if<std::string>(&arg)) call.push_back(*text);
+    else call.push_back("object:" + std::to_string(std::get<AndroidObject>(arg).id));
   }
   calls_.push_back(std::move(call));
   // A player may share all evening: keep the recent calls only, like the engine log.

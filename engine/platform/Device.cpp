@@ -5,7 +5,8 @@
 namespace eng {
 
 Device::Device()
-    : androidBridge_(std::make_unique<DesktopIntentBridge>([this](const std::string& text) { SetClipboardText(text); })) {}
+    : androidBridge_(
+          std::make_unique<DesktopIntentBridge>([this](const std::string& text) { SetClipboardText(text); })) {}
 
 void Device::SetAndroidBridge(std::unique_ptr<AndroidBridge> bridge) {
   if (bridge) androidBridge_ = std::move(bridge);

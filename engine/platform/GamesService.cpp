@@ -11,7 +11,8 @@ namespace {
 // answer is posted to the queue, later ones are dropped. The queue is shared, so a client thread
 // that answers after the engine is gone only fills an orphaned queue.
 template <class... Args>
-std::function<void(Args...)> Relay(const std::shared_ptr<MainThreadQueue>& queue, std::function<void(Args...)> handler) {
+std::function<void(Args...)> Relay(const std::shared_ptr<MainThreadQueue>& queue,
+                                   std::function<void(Args...)> handler) {
   auto answered = std::make_shared<std::atomic<bool>>(false);
   return [queue, answered, handler = std::move(handler)](Args... args) {
     if (answered->exchange(true)) return;
@@ -39,26 +40,20 @@ void GamesService::Activate() {
 
 void GamesService::Authenticate(SuccessAnswer answer) {
   SuccessAnswer relay = Relay(answers_, std::move(answer));
-  if (client_)
-    client_->Authenticate(std::move(relay));
-  else
-    relay(false);
+  if (client_) client_->Authenticate(std::move(relay));
+  else relay(false);
 }
 
 void GamesService::ReportScore(int64_t score, const std::string& leaderboardId, SuccessAnswer answer) {
   SuccessAnswer relay = Relay(answers_, std::move(answer));
-  if (client_)
-    client_->ReportScore(score, leaderboardId, std::move(relay));
-  else
-    relay(false);
+  if (client_) client_->ReportScore(score, leaderboardId, std::move(relay));
+  else relay(false);
 }
 
 void GamesService::LoadScores(const std::string& leaderboardId, ScoresAnswer answer) {
   ScoresAnswer relay = Relay(answers_, std::move(answer));
-  if (client_)
-    client_->LoadScores(leaderboardId, std::move(relay));
-  else
-    relay({});
+  if (client_) client_->LoadScores(leaderboardId, std::move(relay));
+  else relay({});
 }
 
 void GamesService::ShowLeaderboardUI() {

@@ -11,8 +11,7 @@ inline constexpr std::size_t kMaxReadBytes = 16u * 1024u * 1024u;
 // Reads the whole file at path into out, but only when it is a regular file (links are followed) of
 // at most maxBytes. A device, FIFO, folder or socket is refused without reading or waiting on it.
 // False with why filled in ("is not a regular file", "is larger than 16 MB", ...) otherwise.
-bool ReadRegularFile(const std::string& path, std::string& out, std::string& why,
-                     std::size_t maxBytes = kMaxReadBytes);
+bool ReadRegularFile(const std::string& path, std::string& out, std::string& why, std::size_t maxBytes = kMaxReadBytes);
 
 // True when path names a regular file (links are followed) of at most maxBytes, without opening it:
 // for readers that open the file themselves (FreeType), so that a FIFO cannot hold them up.

@@ -52,8 +52,6 @@ SdlGlContext::~SdlGlContext() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-bool SdlGlContext::MakeCurrent() {
-  return SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)) == 0;
-}
+bool SdlGlContext::MakeCurrent() { return SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)) == 0; }
 
 }  // namespace eng

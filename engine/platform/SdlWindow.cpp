@@ -10,8 +10,8 @@
 
 #include "engine/input/PadBinding.h"
 #include "engine/platform/RegularFile.h"
-#include "engine/platform/SdlGlContext.h"
 #include "engine/platform/ScreenFit.h"
+#include "engine/platform/SdlGlContext.h"
 #include "engine/platform/SdlPointerMapping.h"
 #include "engine/platform/StoreLink.h"
 #include "engine/scene/Engine.h"
@@ -70,8 +70,8 @@ bool OnSomeDisplay(int x, int y, int w, int h) {
   const SDL_Rect window{x, y, w, h};
   for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
     SDL_Rect bounds, overlap;
-    if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_IntersectRect(&window, &bounds, &overlap) &&
-        overlap.w >= 64 && overlap.h >= 64)
+    if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_IntersectRect(&window, &bounds, &overlap) && overlap.w >= 64 &&
+        overlap.h >= 64)
       return true;
   }
   return false;
@@ -90,10 +90,8 @@ bool SdlWindow::DisplayAvailable() {
     available = asked && std::strcmp(asked, driver) == 0 && std::strcmp(driver, "offscreen") == 0;
   }
   if (!started) {
-    if (available && !g_probeHoldsVideo)
-      g_probeHoldsVideo = true;
-    else
-      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (available && !g_probeHoldsVideo) g_probeHoldsVideo = true;
+    else SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
   return available;
 }
@@ -253,8 +251,8 @@ void SdlWindow::HandleEvent(const SDL_Event& event, Engine& engine) {
   Device& device = engine.device();
   // Window points to surface pixels, then into the game's screen (which bars may flank).
   const auto fromWindow = [&](float x, float y) {
-    return SurfaceToScreen(device, SdlWindowToScreen(x, y, windowWidth(), windowHeight(), SurfaceWidth(device),
-                                                     SurfaceHeight(device)));
+    return SurfaceToScreen(
+        device, SdlWindowToScreen(x, y, windowWidth(), windowHeight(), SurfaceWidth(device), SurfaceHeight(device)));
   };
   const auto fromTouch = [&](float x, float y) {
     return SurfaceToScreen(device, SdlWindowToScreen(x, y, 1, 1, SurfaceWidth(device), SurfaceHeight(device)));
@@ -331,10 +329,10 @@ void SdlWindow::SetIcon(const std::string& pngPath) {
   std::string why;
   unsigned char* pixels = nullptr;
   int w = 0, h = 0, channels = 0;
-  if (ReadRegularFile(pngPath, bytes, why)) {  // at most 16 MB, so its size fits an int
+  if (ReadRegularFile(pngPath, bytes, why)) {    // at most 16 MB, so its size fits an int
     stbi_set_flip_vertically_on_load_thread(0);  // the window wants the top row first
-    pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
-                                   &w, &h, &channels, 4);
+    pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &w,
+                                   &h, &channels, 4);
   }
   if (!pixels) {
     log_.Warning("Window: cannot read the icon '" + pngPath + "'");

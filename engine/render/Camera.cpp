@@ -15,8 +15,7 @@ int AtLeastOne(int v) { return v > 0 ? v : 1; }
 
 Vec2 Camera::ViewSizeFor(float orthographicSize, int screenWidth, int screenHeight) {
   const float height = 2.0f * orthographicSize;
-  return {height * static_cast<float>(AtLeastOne(screenWidth)) / static_cast<float>(AtLeastOne(screenHeight)),
-          height};
+  return {height * static_cast<float>(AtLeastOne(screenWidth)) / static_cast<float>(AtLeastOne(screenHeight)), height};
 }
 
 float Camera::aspect() const {

@@ -19,9 +19,7 @@ struct DrawQuad {
 
 // Texture coordinate of a quad corner (corner01 in [0, 1]^2): offset + corner * scale.
 // Repeat wrapping makes offsets and scales beyond [0, 1] tile.
-inline Vec2 CornerUv(const Vec2& offset, const Vec2& scale, const Vec2& corner01) {
-  return offset + corner01 * scale;
-}
+inline Vec2 CornerUv(const Vec2& offset, const Vec2& scale, const Vec2& corner01) { return offset + corner01 * scale; }
 
 // The unit-square corners in DrawQuad order.
 inline constexpr float kCorner01[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};

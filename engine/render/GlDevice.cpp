@@ -48,8 +48,18 @@ void FullTargetQuad(QuadVertex (&v)[4], QuadMode mode, const Color& color, uint8
   const auto byte = [](float c) { return static_cast<uint8_t>(Clamp01(c) * 255.0f + 0.5f); };
   for (int c = 0; c < 4; ++c) {
     const float u = kCorner01[c][0], w = kCorner01[c][1];
-    v[c] = {u * 2.0f - 1.0f, w * 2.0f - 1.0f, u, w, byte(color.r), byte(color.g), byte(color.b), byte(color.a),
-            useMain, useMask, static_cast<uint8_t>(mode), 0};
+    v[c] = {u * 2.0f - 1.0f,
+            w * 2.0f - 1.0f,
+            u,
+            w,
+            byte(color.r),
+            byte(color.g),
+            byte(color.b),
+            byte(color.a),
+            useMain,
+            useMask,
+            static_cast<uint8_t>(mode),
+            0};
   }
 }
 
@@ -255,8 +265,7 @@ void GlDevice::Draw(const QuadBatcher& batcher) {
     } else {
       BindTextures(batch.mainTexture, batch.maskTexture);
     }
-    const GLuint wanted =
-        batch.separateMask && EnsureTwoFetchProgram() ? twoFetchProgram_->get() : quadProgram_->get();
+    const GLuint wanted = batch.separateMask && EnsureTwoFetchProgram() ? twoFetchProgram_->get() : quadProgram_->get();
     if (wanted != program) glUseProgram(program = wanted);
     const auto offset = static_cast<size_t>(batch.firstQuad) * 6 * sizeof(GLuint);
     glDrawElements(GL_TRIANGLES, batch.quadCount * 6, GL_UNSIGNED_INT, reinterpret_cast<const void*>(offset));
@@ -345,8 +354,8 @@ GLuint GlDevice::MaskInAlphaName(const Texture& main, const Texture& mask) {
   for (MaskInAlpha& m : maskInAlpha_)
     if (m.main == &main && m.mask == &mask) entry = &m;
   if (!entry) {
-    maskInAlpha_.push_back({&main, &mask, main.weak_from_this(), mask.weak_from_this(), 0, 0,
-                            GlTexture(gl::NewTexture()), 0});
+    maskInAlpha_.push_back(
+        {&main, &mask, main.weak_from_this(), mask.weak_from_this(), 0, 0, GlTexture(gl::NewTexture()), 0});
     entry = &maskInAlpha_.back();
   }
   entry->idleFrames = 0;
@@ -392,8 +401,8 @@ bool GlDevice::CreateTarget(RenderTexture& target) {
   }
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
   if (!complete) {
-    log_.Warning("Render: render texture " + std::to_string(target.width()) + "x" +
-                 std::to_string(target.height()) + " is not complete");
+    log_.Warning("Render: render texture " + std::to_string(target.width()) + "x" + std::to_string(target.height()) +
+                 " is not complete");
     return false;
   }
   target.gpuHandle = color.Release();

@@ -79,12 +79,12 @@ class GlDevice {
   bool EnsureTwoFetchProgram();
 
   Log& log_;
-  void* context_;  // SDL_GLContext
+  void* context_;      // SDL_GLContext
   uint32_t windowId_;  // SDL id of the window the context was made current with; 0 when none
   uint32_t serial_ = 0;
-  std::unique_ptr<GlProgram> quadProgram_;  // one fetch: no separate mask
+  std::unique_ptr<GlProgram> quadProgram_;      // one fetch: no separate mask
   std::unique_ptr<GlProgram> twoFetchProgram_;  // main and mask textures; null until first needed
-  std::unique_ptr<GlProgram> blurProgram_;  // null until the first blur
+  std::unique_ptr<GlProgram> blurProgram_;      // null until the first blur
   GLint blurStep_ = -1;
   GlTexture white_;
   GlBuffer frameVertices_;

@@ -58,9 +58,8 @@ void QuadBatcher::Build(const std::vector<DrawQuad>& quads) {
     const auto useMask = static_cast<uint8_t>(quad.maskTexture ? 1 : 0);
     for (int c = 0; c < 4; ++c) {
       const Color& col = quad.color[c];
-      vertices_.push_back({quad.position[c].x, quad.position[c].y, quad.uv[c].x, quad.uv[c].y, Byte(col.r),
-                           Byte(col.g), Byte(col.b), Byte(col.a), useMain, useMask,
-                           static_cast<uint8_t>(quad.mode), 0});
+      vertices_.push_back({quad.position[c].x, quad.position[c].y, quad.uv[c].x, quad.uv[c].y, Byte(col.r), Byte(col.g),
+                           Byte(col.b), Byte(col.a), useMain, useMask, static_cast<uint8_t>(quad.mode), 0});
     }
   }
   if (!batches_.empty()) Finish(batches_.back());

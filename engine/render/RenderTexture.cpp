@@ -27,9 +27,7 @@ void RenderTexture::Release() {
   gpuOwner = 0;
 }
 
-bool RenderTexture::IsCreated() const {
-  return framebuffer_ != 0 && GpuReleaseRegistry::IsAlive(gpuOwner);
-}
+bool RenderTexture::IsCreated() const { return framebuffer_ != 0 && GpuReleaseRegistry::IsAlive(gpuOwner); }
 
 std::shared_ptr<Texture> RenderTexture::ReadBack() const {
   if (!IsCreated()) return nullptr;

@@ -100,9 +100,9 @@ class Texture : public std::enable_shared_from_this<Texture> {
   mutable int height_;
   mutable std::vector<uint8_t> pixels_;
   std::string name_;
-  mutable Log* pendingLog_ = nullptr;  // where a late read reports a bad file; null once read
-  mutable bool fromFile_ = false;      // pixels are exactly the file's, so they can be read again
-  mutable bool released_ = false;      // the CPU copy is dropped until asked for
+  mutable Log* pendingLog_ = nullptr;           // where a late read reports a bad file; null once read
+  mutable bool fromFile_ = false;               // pixels are exactly the file's, so they can be read again
+  mutable bool released_ = false;               // the CPU copy is dropped until asked for
   std::function<std::vector<uint8_t>()> make_;  // FromSource: makes the current pixels
   uint32_t version_ = 1;
   mutable uint32_t opaqueVersion_ = 0;

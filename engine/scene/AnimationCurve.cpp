@@ -16,8 +16,8 @@ float AnimationCurve::Evaluate(float t) const {
   // Written so that a NaN time lands on the first key instead of running off the end of the keys.
   if (!(t > keys_.front().time)) return keys_.front().value;
   if (t >= keys_.back().time) return keys_.back().value;
-  const auto next = std::upper_bound(keys_.begin(), keys_.end(), t,
-                                     [](float time, const Keyframe& k) { return time < k.time; });
+  const auto next =
+      std::upper_bound(keys_.begin(), keys_.end(), t, [](float time, const Keyframe& k) { return time < k.time; });
   const Keyframe& k1 = *next;
   const Keyframe& k0 = *(next - 1);
   const float span = k1.time - k0.time;

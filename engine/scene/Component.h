@@ -67,7 +67,7 @@ class Component : public Object {
   friend class GameObject;
   friend class Scene;
   GameObject* owner_ = nullptr;
-  int sceneIndex_ = -1;     // slot in the scene's behaviour list
+  int sceneIndex_ = -1;      // slot in the scene's behaviour list
   long long bornFrame_ = 0;  // frame in which it was created
   bool enabled_ = true;
   bool awoken_ = false;
@@ -83,15 +83,16 @@ class Component : public Object {
 // Finding it among components then compares the exact type, far cheaper than a cast through the
 // class tree. Deriving from it by Behaviour<Sub, It> is refused when compiling.
 template <class T>
-concept LeafComponent = requires { typename T::NoSubclasses; } && std::is_same_v<typename T::NoSubclasses, T>;
+concept LeafComponent = requires {
+  typename T::NoSubclasses;
+}
+&&std::is_same_v<typename T::NoSubclasses, T>;
 
 // `c` (not null) as a T, or nullptr when it is none.
 template <class T>
 T* ComponentAs(Component* c) {
-  if constexpr (LeafComponent<T>)
-    return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
-  else
-    return dynamic_cast<T*>(c);
+  if constexpr (LeafComponent<T>) return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+  else return dynamic_cast<T*>(c);
 }
 
 // Names a component class's frame steps, which are protected: a class derived from it may.
@@ -124,4 +125,3 @@ class Behaviour : public Base {
 };
 
 }  // namespace eng
-

@@ -5,7 +5,10 @@
 namespace eng {
 
 GameObject::GameObject(Scene& scene, std::string name, bool isTemplate)
-    : scene_(&scene), name_(std::move(name)), transform_(*this), activeInHierarchy_(!isTemplate),
+    : scene_(&scene),
+      name_(std::move(name)),
+      transform_(*this),
+      activeInHierarchy_(!isTemplate),
       isTemplate_(isTemplate) {}
 
 GameObject::~GameObject() {

@@ -9,7 +9,8 @@ template <class T>
 class Ref {
  public:
   Ref() = default;
-  Ref(T* target) : id_(target ? static_cast<const Object*>(target)->Id() : ObjectId{}) {}  // NOLINT: implicit on purpose
+  Ref(T* target)
+      : id_(target ? static_cast<const Object*>(target)->Id() : ObjectId{}) {}  // NOLINT: implicit on purpose
 
   // The target, or nullptr when unset or destroyed.
   T* Get() const { return static_cast<T*>(Object::Resolve(id_)); }

@@ -114,8 +114,9 @@ void RoutineScheduler::ResumeDue() {
   if (orderDirty_) {
     // Keep start order and drop the ended ones, in place: an index is reused only after this
     // compaction, so each live index stands in order_ once.
-    order_.erase(std::remove_if(order_.begin(), order_.end(), [this](uint32_t index) { return !entries_[index].handle; }),
-                 order_.end());
+    order_.erase(
+        std::remove_if(order_.begin(), order_.end(), [this](uint32_t index) { return !entries_[index].handle; }),
+        order_.end());
     free_.insert(free_.end(), released_.begin(), released_.end());
     released_.clear();
     orderDirty_ = false;

@@ -82,10 +82,8 @@ void Scene::SetLive(Component& c, bool live) {
     if (!c.started_) startsPending_ = true;
   }
   const Callout busy(*this);
-  if (live)
-    c.OnEnable();
-  else
-    c.OnDisable();
+  if (live) c.OnEnable();
+  else c.OnDisable();
 }
 
 void Scene::OnActiveChanged(GameObject& object) {
@@ -229,10 +227,8 @@ void Scene::DestroyNow(GameObject& object) {
   // A step may add children too; take whatever is there.
   while (Transform* child = object.transform().GetChild(0)) {
     GameObject& c = child->gameObject();
-    if (c.retired_)
-      c.transform().DetachFromParent();  // its own destroy call, further up the stack, buries it
-    else
-      DestroyNow(c);
+    if (c.retired_) c.transform().DetachFromParent();  // its own destroy call, further up the stack, buries it
+    else DestroyNow(c);
   }
   object.transform().DetachFromParent();
   Bury(object);

@@ -108,8 +108,7 @@ class Scene {
   void SetLive(Component& component, bool live);
   void OnActiveChanged(GameObject& object);
   GameObject* AddObject(std::string name, bool isTemplate);
-  GameObject* CloneImpl(const GameObject& original, GameObject* parent, const Vec3* position,
-                        const Vec3* eulerDegrees);
+  GameObject* CloneImpl(const GameObject& original, GameObject* parent, const Vec3* position, const Vec3* eulerDegrees);
   GameObject* CloneRecursive(const GameObject& original, GameObject* parent, CloneMap& map,
                              std::vector<GameObject*>& made);
   // Runs the destroy steps of a component and ends its routines; it stays in memory.
@@ -138,7 +137,7 @@ class Scene {
   std::vector<ObjectId> pendingAwake_;                // components waiting for EndLoad
   std::vector<ObjectId> destroyQueue_;                // objects, by id: they may go sooner
   std::vector<ObjectId> componentDestroyQueue_;
-  std::vector<ObjectId> flushing_;                    // the batch FlushDestroyed is working on
+  std::vector<ObjectId> flushing_;  // the batch FlushDestroyed is working on
   std::vector<std::unique_ptr<GameObject>> buriedObjects_;
   std::vector<std::unique_ptr<Component>> buriedComponents_;
   int calloutDepth_ = 0;

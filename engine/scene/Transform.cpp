@@ -43,8 +43,7 @@ glm::mat3 RotationMatrix(const Vec3& degrees) {
   SinCosDegrees(degrees.z, sz, cz);
   // Columns of Ry * Rx * Rz.
   return glm::mat3(Vec3(cy * cz + sy * sx * sz, cx * sz, -sy * cz + cy * sx * sz),
-                   Vec3(-cy * sz + sy * sx * cz, cx * cz, sy * sz + cy * sx * cz),
-                   Vec3(sy * cx, -sx, cy * cx));
+                   Vec3(-cy * sz + sy * sx * cz, cx * cz, sy * sz + cy * sx * cz), Vec3(sy * cx, -sx, cy * cx));
 }
 
 // Euler degrees (z, then x, then y) of a rotation matrix; x in [-90, 90], y and z in (-180, 180].
@@ -95,9 +94,7 @@ const glm::quat& Transform::LocalQuat() const {
   return quat_;
 }
 
-glm::quat Transform::QuatFromEuler(const Vec3& d) {
-  return AxisQuat(d.y, 1) * AxisQuat(d.x, 0) * AxisQuat(d.z, 2);
-}
+glm::quat Transform::QuatFromEuler(const Vec3& d) { return AxisQuat(d.y, 1) * AxisQuat(d.x, 0) * AxisQuat(d.z, 2); }
 
 Vec3 Transform::EulerFromQuat(const glm::quat& q) { return EulerFromMatrix(glm::mat3_cast(q)); }
 
@@ -149,13 +146,9 @@ glm::quat Transform::rotation() const {
   return parent_ ? parent_->rotation() * local : local;
 }
 
-void Transform::setRotation(const glm::quat& world) {
-  SetWorldRotationMatrix(glm::mat3_cast(world));
-}
+void Transform::setRotation(const glm::quat& world) { SetWorldRotationMatrix(glm::mat3_cast(world)); }
 
-Vec3 Transform::lossyScale() const {
-  return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
-}
+Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
 // Both walk the chain one level at a time instead of multiplying (or inverting) 4x4 matrices: fewer
 // roundings, and none at all for quarter turns and whole numbers.
@@ -220,10 +213,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent_) parent_->children_.push_back(this);
   if (worldPositionStays) {
     setPosition(worldPos);
-    if (zOnly)
-      setEulerAngles(worldEuler);
-    else
-      SetWorldRotationMatrix(worldRot);
+    if (zOnly) setEulerAngles(worldEuler);
+    else SetWorldRotationMatrix(worldRot);
     const Vec3 parentScale = parent_ ? parent_->lossyScale() : Vec3(1.0f);
     localScale_ = {parentScale.x != 0.0f ? worldScale.x / parentScale.x : worldScale.x,
                    parentScale.y != 0.0f ? worldScale.y / parentScale.y : worldScale.y,

@@ -159,8 +159,8 @@ void PreferencesStore::StartAfresh(const std::string& problem) const {
   }
   CarryOver(rescued);
   SyncParentFolder(path_);
-  log_.Warning("Preferences: " + problem + "; moved it to " + aside.asideName + " and started a fresh store" +
-               carried + ".");
+  log_.Warning("Preferences: " + problem + "; moved it to " + aside.asideName + " and started a fresh store" + carried +
+               ".");
 }
 
 std::string PreferencesStore::FilePath() const { return inMemory_ ? std::string() : path_; }
@@ -217,7 +217,7 @@ int PreferencesStore::GetInt(std::string_view key) const {
 std::string PreferencesStore::GetText(std::string_view key) const {
   std::optional<PrefValue> value = Read(key);
   return value && std::holds_alternative<std::string>(*value) ? std::get<std::string>(std::move(*value))
-                                                               : std::string();
+                                                              : std::string();
 }
 
 void PreferencesStore::SetInt(std::string_view key, int value) {

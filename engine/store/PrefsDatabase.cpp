@@ -12,8 +12,7 @@ namespace {
 
 // The only table of a preferences store. A column without a declared type keeps integers as
 // integers and texts as texts, and the key being the primary key makes one value per key.
-constexpr std::string_view kCreateTable =
-    "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
+constexpr std::string_view kCreateTable = "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
 // Stamped into the SQLite header so that a foreign database is never taken for ours: "Hopl".
 constexpr std::int64_t kApplicationId = 0x486f706c;
 constexpr std::int64_t kSchemaVersion = 1;
@@ -32,9 +31,7 @@ DbStatus Classify(int code) {
 }
 
 // While opening, a file SQLite cannot open at all counts as damaged too: it has to go aside.
-DbStatus ClassifyOpen(int code) {
-  return (code & 0xff) == SQLITE_CANTOPEN ? DbStatus::Damaged : Classify(code);
-}
+DbStatus ClassifyOpen(int code) { return (code & 0xff) == SQLITE_CANTOPEN ? DbStatus::Damaged : Classify(code); }
 
 PrefValue ColumnValue(const SqliteStatement& statement, int column) {
   if (statement.ColumnType(column) != SQLITE_INTEGER) return statement.ColumnText(column);
@@ -48,8 +45,7 @@ PrefValue ColumnValue(const SqliteStatement& statement, int column) {
 bool IsRegularFileOrMissing(const std::string& path) {
   std::error_code code;
   const auto status = std::filesystem::status(path, code);
-  return status.type() == std::filesystem::file_type::not_found ||
-         status.type() == std::filesystem::file_type::regular;
+  return status.type() == std::filesystem::file_type::not_found || status.type() == std::filesystem::file_type::regular;
 }
 
 std::unique_ptr<PrefsDatabase> Fail(DbOpenFailure& failure, DbStatus status, std::string reason) {
@@ -60,8 +56,7 @@ std::unique_ptr<PrefsDatabase> Fail(DbOpenFailure& failure, DbStatus status, std
 
 }  // namespace
 
-std::unique_ptr<PrefsDatabase> PrefsDatabase::Open(const std::string& path, DbOpenFailure& failure,
-                                                   DbAccess access) {
+std::unique_ptr<PrefsDatabase> PrefsDatabase::Open(const std::string& path, DbOpenFailure& failure, DbAccess access) {
   if (path != ":memory:" && !IsRegularFileOrMissing(path))
     return Fail(failure, DbStatus::Damaged, "it is not a regular file");
 
@@ -81,8 +76,7 @@ std::unique_ptr<PrefsDatabase> PrefsDatabase::Open(const std::string& path, DbOp
 
   bool empty = false;
   std::string reason;
-  if (DbStatus status = db->CheckSchema(empty, reason); status != DbStatus::Ok)
-    return Fail(failure, status, reason);
+  if (DbStatus status = db->CheckSchema(empty, reason); status != DbStatus::Ok) return Fail(failure, status, reason);
   if (readOnly) {
     if (empty) return Fail(failure, DbStatus::Failed, "the file is empty and cannot be written");
     return db->PrepareStatements(failure) ? std::move(db) : nullptr;
@@ -120,8 +114,9 @@ std::unique_ptr<PrefsDatabase> PrefsDatabase::Open(const std::string& path, DbOp
 bool PrefsDatabase::PrepareStatements(DbOpenFailure& failure) {
   const std::pair<SqliteStatement*, std::string_view> statements[] = {
       {&read_, "SELECT value FROM prefs WHERE key = ?1"},
-      {&write_, "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
-                "ON CONFLICT (key) DO UPDATE SET value = excluded.value"},
+      {&write_,
+       "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
+       "ON CONFLICT (key) DO UPDATE SET value = excluded.value"},
       {&readAll_, "SELECT key, value FROM prefs ORDER BY key"},
       {&begin_, "BEGIN IMMEDIATE"},
       {&commit_, "COMMIT"},
@@ -161,7 +156,8 @@ std::vector<PrefEntry> PrefsDatabase::Rescue(const std::string& path) {
     }
   }
   sqlite3_close_v2(db);
-  if (!hadWal && std::filesystem::exists(path + "-wal", ignored) && std::filesystem::file_size(path + "-wal", ignored) == 0)
+  if (!hadWal && std::filesystem::exists(path + "-wal", ignored) &&
+      std::filesystem::file_size(path + "-wal", ignored) == 0)
     std::filesystem::remove(path + "-wal", ignored);
   if (!hadShm) std::filesystem::remove(path + "-shm", ignored);
   return entries;
@@ -192,7 +188,8 @@ DbStatus PrefsDatabase::CheckSchema(bool& empty, std::string& reason) {
 
   std::int64_t applicationId = 0, version = 0;
   SqliteStatement pragma;
-  for (auto [name, out] : {std::pair{"PRAGMA application_id", &applicationId}, std::pair{"PRAGMA user_version", &version}}) {
+  for (auto [name, out] :
+       {std::pair{"PRAGMA application_id", &applicationId}, std::pair{"PRAGMA user_version", &version}}) {
     rc = pragma.Prepare(db_, name);
     if (rc == SQLITE_OK) rc = pragma.Step();
     if (rc != SQLITE_ROW) {

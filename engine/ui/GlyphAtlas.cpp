@@ -91,7 +91,8 @@ void GlyphAtlas::Upload() {
   if (!dirty_ && texture_) return;
   if (!texture_ || texture_->width() != width_ || texture_->height() != height_) {
     // The RGBA form is made from the coverage when needed and dropped once on the GPU.
-    texture_ = Texture::FromSource(width_, height_, [coverage = coverage_] { return WhiteWithAlpha(*coverage); }, name_);
+    texture_ = Texture::FromSource(
+        width_, height_, [coverage = coverage_] { return WhiteWithAlpha(*coverage); }, name_);
   } else {
     texture_->SourceChanged();
   }

@@ -16,10 +16,10 @@ namespace eng {
 struct AtlasGlyph {
   int x = 0;
   int y = 0;
-  int width = 0;   // 0 for glyphs with nothing to draw (spaces)
+  int width = 0;  // 0 for glyphs with nothing to draw (spaces)
   int height = 0;
-  int left = 0;    // pen to left edge
-  int top = 0;     // baseline to top edge
+  int left = 0;  // pen to left edge
+  int top = 0;   // baseline to top edge
 };
 
 // The glyphs of one font at one pixel size, packed in rows into a coverage texture: white pixels

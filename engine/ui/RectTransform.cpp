@@ -37,9 +37,7 @@ Vec2 RectTransform::anchorReferencePoint() const {
   return ReferencePointIn(frame.size, frame.pivot);
 }
 
-Vec2 RectTransform::anchoredPosition() const {
-  return Vec2(transform().localPosition()) - anchorReferencePoint();
-}
+Vec2 RectTransform::anchoredPosition() const { return Vec2(transform().localPosition()) - anchorReferencePoint(); }
 
 void RectTransform::setAnchoredPosition(const Vec2& p) {
   const Vec2 reference = anchorReferencePoint();

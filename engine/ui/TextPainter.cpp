@@ -18,7 +18,8 @@ GlyphAtlas* TextPainter::AtlasFor(float pixelsPerEm) {
     }
   }
   auto& atlas = atlases_[bucket];
-  if (!atlas) atlas = std::make_unique<GlyphAtlas>(kPixelSizes[bucket], "ui-glyphs-" + std::to_string(kPixelSizes[bucket]));
+  if (!atlas)
+    atlas = std::make_unique<GlyphAtlas>(kPixelSizes[bucket], "ui-glyphs-" + std::to_string(kPixelSizes[bucket]));
   return atlas.get();
 }
 

@@ -28,13 +28,13 @@ class TextPainter {
   // Sends new glyphs to the atlases' textures; quads may only be made after this.
   void Upload();
   // Appends the label's glyph quads. rectMin/rectMax and the mapping as in UiElement.
-  void Emit(const Text& text, GlyphAtlas& atlas, const glm::mat4& toScreen, const Vec2& rectMin,
-            const Vec2& rectMax, std::vector<OverlayQuad>& out);
+  void Emit(const Text& text, GlyphAtlas& atlas, const glm::mat4& toScreen, const Vec2& rectMin, const Vec2& rectMax,
+            std::vector<OverlayQuad>& out);
   // True once some glyph found no room in its atlas.
   bool overflowed() const;
 
   // Pixel sizes the atlases are made at.
-  static constexpr std::array<int, 16> kPixelSizes = {10, 12, 14, 16, 20, 24, 28, 32,
+  static constexpr std::array<int, 16> kPixelSizes = {10, 12, 14, 16, 20, 24,  28,  32,
                                                       40, 48, 64, 80, 96, 128, 160, 200};
 
  private:

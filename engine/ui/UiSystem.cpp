@@ -132,7 +132,8 @@ struct UiSystem::Impl {
 };
 
 UiSystem::UiSystem(Engine& engine, const std::string& fontPath) : impl_(std::make_unique<Impl>(engine, fontPath)) {
-  if (!impl_->font.IsValid()) engine.log().Warning("UI: cannot open font '" + fontPath + "'; text will measure 0 and not show");
+  if (!impl_->font.IsValid())
+    engine.log().Warning("UI: cannot open font '" + fontPath + "'; text will measure 0 and not show");
   // Canvases that went live before this system existed.
   for (Canvas* canvas : engine.scene().FindAll<Canvas>())
     if (canvas->enabled()) AddCanvas(*canvas);
@@ -280,8 +281,8 @@ void UiSystem::CollectOverlay(std::vector<OverlayQuad>& out) {
   if (focus) {
     // Four thin bars around the focused button's box, a few pixels out.
     Vec2 lo(0.0f), hi(0.0f);
-    const Vec2 corners[4] = {focus->rectMin, {focus->rectMax.x, focus->rectMin.y}, focus->rectMax,
-                             {focus->rectMin.x, focus->rectMax.y}};
+    const Vec2 corners[4] = {
+        focus->rectMin, {focus->rectMax.x, focus->rectMin.y}, focus->rectMax, {focus->rectMin.x, focus->rectMax.y}};
     for (int c = 0; c < 4; ++c) {
       const glm::vec4 p = focus->toScreen * glm::vec4(corners[c], 0.0f, 1.0f);
       lo = c == 0 ? Vec2(p.x, p.y) : glm::min(lo, Vec2(p.x, p.y));

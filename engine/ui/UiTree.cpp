@@ -57,8 +57,7 @@ const UiTree::Parts& UiTree::PartsOf(GameObject& object, std::vector<Parts>& cac
   return p;
 }
 
-void UiTree::Walk(Transform& transform, const Frame& parent, std::vector<UiElement>* out,
-                  std::vector<Parts>* cache) {
+void UiTree::Walk(Transform& transform, const Frame& parent, std::vector<UiElement>* out, std::vector<Parts>* cache) {
   GameObject& object = transform.gameObject();
   const Parts* parts = out && cache ? &PartsOf(object, *cache, out->size()) : nullptr;
   auto* rect = parts ? parts->rect : object.GetComponent<RectTransform>();

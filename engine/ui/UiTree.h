@@ -69,8 +69,7 @@ class UiTree {
   static const Parts& PartsOf(GameObject& object, std::vector<Parts>& cache, size_t slot);
   // Lays out `transform`'s object and its active children; lists them when `out` is given (and then
   // `cache` too, by list position).
-  static void Walk(Transform& transform, const Frame& parent, std::vector<UiElement>* out,
-                   std::vector<Parts>* cache);
+  static void Walk(Transform& transform, const Frame& parent, std::vector<UiElement>* out, std::vector<Parts>* cache);
 
   std::vector<UiElement> elements_;
   std::vector<Parts> parts_;  // by position in elements_

@@ -97,8 +97,8 @@ eng::Routine GameController::ResetGame(float delay) {
     Globals::level->ColorsLerp(*Globals::firstColors, *Globals::nextColors, 2.0f * t);
     if (cc.cam) {
       eng::Transform& cam = cc.cam->transform();
-      cam.setPosition({Sys::SmoothLerp(source.x, destination.x, t), Sys::SmoothLerp(source.y, destination.y, t),
-                       cam.position().z});
+      cam.setPosition(
+          {Sys::SmoothLerp(source.x, destination.x, t), Sys::SmoothLerp(source.y, destination.y, t), cam.position().z});
     }
     co_await eng::NextFrame{};
   }

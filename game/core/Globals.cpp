@@ -107,9 +107,7 @@ void Globals::Awake() {
   clickable = true;
 }
 
-std::string Globals::GetOpenedLevels() {
-  return Progress::OpenedLevels(sceneEngine ? sceneEngine->prefs() : nullptr);
-}
+std::string Globals::GetOpenedLevels() { return Progress::OpenedLevels(sceneEngine ? sceneEngine->prefs() : nullptr); }
 
 bool Globals::CheckHash() { return Progress::Digest(sceneEngine ? sceneEngine->prefs() : nullptr) == hash; }
 

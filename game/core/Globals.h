@@ -39,7 +39,7 @@ class Globals : public eng::Behaviour<Globals> {
   static eng::Ref<ScoreUI> scoreUI;
   static eng::Ref<Leaderboard> leaderboard;
 
-  static int gameState;  // one of the State values
+  static int gameState;   // one of the State values
   static int scoreLevel;  // points of the current round
   static int scoreBest;
   static int scoreTotal;  // running total; ahead of "ScoreTotal" while a round runs

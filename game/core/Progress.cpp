@@ -33,9 +33,7 @@ void Progress::WriteDefaultThemeKeys(eng::PreferencesStore& prefs) {
   for (int i = 1; i < kThemeCount; ++i) prefs.SetInt(ThemeKey(i), 0);
 }
 
-eng::PreferencesStore* Progress::Store() {
-  return Globals::sceneEngine ? Globals::sceneEngine->prefs() : nullptr;
-}
+eng::PreferencesStore* Progress::Store() { return Globals::sceneEngine ? Globals::sceneEngine->prefs() : nullptr; }
 
 bool Progress::SaveRoundEnd(bool newBest) {
   eng::PreferencesStore* prefs = Store();

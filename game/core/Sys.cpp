@@ -37,12 +37,9 @@ bool Sys::IntToBool(int val) { return val > 0; }
 
 eng::Color Sys::RGB(float r, float g, float b) { return {Channel(r), Channel(g), Channel(b), 1.0f}; }
 
-eng::Color Sys::RGAB(float r, float g, float b, float a) {
-  return {Channel(r), Channel(g), Channel(b), Channel(a)};
-}
+eng::Color Sys::RGAB(float r, float g, float b, float a) { return {Channel(r), Channel(g), Channel(b), Channel(a)}; }
 
-bool Sys::PointInTriangle(const eng::Vec2& point, const eng::Vec2& v1, const eng::Vec2& v2,
-                          const eng::Vec2& v3) {
+bool Sys::PointInTriangle(const eng::Vec2& point, const eng::Vec2& v1, const eng::Vec2& v2, const eng::Vec2& v3) {
   const auto side = [&point](const eng::Vec2& a, const eng::Vec2& b) {
     const float c = (a.x - point.x) * (b.y - a.y) - (a.y - point.y) * (b.x - a.x);
     return c < 0.0f ? -1 : 1;

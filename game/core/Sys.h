@@ -27,8 +27,7 @@ class Sys {
   static eng::Color RGAB(float r, float g, float b, float a);
   // Whether point lies inside the triangle; a point on an edge counts as inside only when
   // v1, v2, v3 run counter-clockwise.
-  static bool PointInTriangle(const eng::Vec2& point, const eng::Vec2& v1, const eng::Vec2& v2,
-                              const eng::Vec2& v3);
+  static bool PointInTriangle(const eng::Vec2& point, const eng::Vec2& v1, const eng::Vec2& v2, const eng::Vec2& v3);
   // Groups a digit string in threes from the right with single blanks: "1234567" -> "1 234 567".
   static std::string NormalizeBigNumber(const std::string& str);
   // -1 when a uniform value drawn from the random source is below 0.5, else +1.

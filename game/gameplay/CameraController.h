@@ -15,12 +15,12 @@ class CameraController : public eng::Behaviour<CameraController> {
  public:
   eng::Ref<eng::Camera> cam;
   eng::Ref<eng::Camera> bgCam;  // unused
-  float offset = 0.0f;      // camera y minus block y at scene start
-  float worldWidth = 0.0f;  // visible world width
-  float newHeight = 0.0f;   // block height to climb to; target y is newHeight + offset
-  bool freeze = false;      // while set the camera does not follow
-  float oldPos = 0.0f;      // camera y of the last frame
-  float deltaPos = 0.0f;    // its change
+  float offset = 0.0f;          // camera y minus block y at scene start
+  float worldWidth = 0.0f;      // visible world width
+  float newHeight = 0.0f;       // block height to climb to; target y is newHeight + offset
+  bool freeze = false;          // while set the camera does not follow
+  float oldPos = 0.0f;          // camera y of the last frame
+  float deltaPos = 0.0f;        // its change
 
   // 16:9 as a float: the screen ratio at which the orthographic size is 1.5.
   static constexpr float kStandardRatio = 1.7777778f;

@@ -3,8 +3,8 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/scene/CloneMap.h"
-#include "engine/scene/EngineMath.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/EngineMath.h"
 #include "engine/scene/Handle.h"
 
 namespace eng {
@@ -23,9 +23,9 @@ class Hit : public eng::Behaviour<Hit> {
   eng::Ref<eng::SpriteRenderer> rightSprite;
   std::vector<eng::AudioClipPtr> tones;  // unused
 
-  static int tone;       // tones since the last Reset
-  static float pitch;    // pitch of the next tone; below 1 counts as 1
-  static int sequence;   // perfect landings in a row
+  static int tone;      // tones since the last Reset
+  static float pitch;   // pitch of the next tone; below 1 counts as 1
+  static int sequence;  // perfect landings in a row
 
   // Clones the effect onto the block's platform (just landed on) and raises the streak.
   static void Create();

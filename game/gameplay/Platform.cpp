@@ -100,10 +100,8 @@ void Platform::Run() {
 void Platform::Stop() { isMoving = false; }
 
 void Platform::InitSize(float w) {
-  if (isEven)
-    evenSize = w;
-  else
-    oddSize = w;
+  if (isEven) evenSize = w;
+  else oddSize = w;
 }
 
 float Platform::Phase(float gameTime) const { return (gameTime - timer) * speed + amp + offset; }
@@ -139,8 +137,7 @@ void Platform::Update() {
   // The block's next platform stays, however low it sits: on a wide screen the view is short and
   // the camera's climb would otherwise take the platform away while the block is in the air.
   const bool awaited = Globals::player && Globals::player->nextPlatform.Get() == this;
-  if (t.position().y - camY < -(size + kBelowViewMargin) && !expandProcess && !awaited)
-    scene().Destroy(&gameObject());
+  if (t.position().y - camY < -(size + kBelowViewMargin) && !expandProcess && !awaited) scene().Destroy(&gameObject());
 }
 
 eng::Routine Platform::Expand() {
@@ -186,10 +183,8 @@ eng::Routine Platform::Expand() {
       if (block) {
         eng::Transform& bt = block->transform();
         eng::Vec3 bs = bt.localScale();
-        if (self->isEven)
-          bs.x = w;
-        else
-          bs.y = w;
+        if (self->isEven) bs.x = w;
+        else bs.y = w;
         bt.setLocalScale(bs);
         if (blockRen) {
           eng::Material& bm = blockRen->material();

@@ -19,10 +19,10 @@ namespace game {
 // landed ones stand still and form the stack. Removes itself once below the view.
 class Platform : public eng::Behaviour<Platform> {
  public:
-  float speed = 1.0f;     // slide speed, world units per second
-  bool isMoving = false;  // the slide runs only while set
-  bool isEven = false;    // parity; alternates up the stack
-  bool expandProcess = false;  // true while Expand() runs on this platform
+  float speed = 1.0f;                         // slide speed, world units per second
+  bool isMoving = false;                      // the slide runs only while set
+  bool isEven = false;                        // parity; alternates up the stack
+  bool expandProcess = false;                 // true while Expand() runs on this platform
   std::vector<eng::AudioClipPtr> expandClip;  // unused
   bool isParking = false;                     // unused
   eng::Ref<eng::Component> matShadow;         // its shadow frame component; unused

@@ -143,8 +143,8 @@ bool Player::CheckOffset() {
   bool result;
   // A platform that has gone (nothing should remove it, but a handle can outlive its target) is
   // never landed on: the infinite distance makes it a miss.
-  const float d = next ? Sys::MathDist(block.position().x, next->transform().position().x)
-                       : std::numeric_limits<float>::infinity();
+  const float d =
+      next ? Sys::MathDist(block.position().x, next->transform().position().x) : std::numeric_limits<float>::infinity();
 
   if (static_cast<double>(d) < kPerfectDistance) {
     eng::Transform& nt = next->transform();
@@ -232,14 +232,10 @@ float Player::GetScale(const eng::Transform& t) {
 void Player::SetScale(eng::Transform& t, float scale) {
   const eng::Vec3 a = glm::abs(WorldXInLocal(t));
   eng::Vec3 s = t.localScale();
-  if (a.x > 0.5f)
-    s.x = scale;
-  else if (a.y > 0.5f)
-    s.y = scale;
-  else if (a.z > 0.5f)
-    s.z = scale;
-  else
-    return;
+  if (a.x > 0.5f) s.x = scale;
+  else if (a.y > 0.5f) s.y = scale;
+  else if (a.z > 0.5f) s.z = scale;
+  else return;
   t.setLocalScale(s);
 }
 
@@ -252,10 +248,8 @@ void Player::TrimTexture(eng::Renderer& r, float trim) {
   // Every renderer holds its own material copy, so this touches no other object.
   eng::Material& m = r.material();
   m.mainTextureScale = sc;
-  if (glm::abs(v.x) > 0.5f)
-    m.mainTextureOffset += eng::Vec2(k, 0.0f);
-  else if (glm::abs(v.y) > 0.5f)
-    m.mainTextureOffset += eng::Vec2(0.0f, k);
+  if (glm::abs(v.x) > 0.5f) m.mainTextureOffset += eng::Vec2(k, 0.0f);
+  else if (glm::abs(v.y) > 0.5f) m.mainTextureOffset += eng::Vec2(0.0f, k);
 }
 
 void Player::Slice() {
@@ -282,8 +276,7 @@ void Player::Slice() {
   pieceRen->material().color = next.GetComponent<eng::Renderer>()->material().color;
   TrimTexture(*GetRenderer(), d * s);
   TrimTexture(*pieceRen, -(GetScale(block) * s));
-  if (auto* body = piece->GetComponent<eng::Rigidbody2D>())
-    body->AddForce({0.0f, -100.0f}, eng::ForceMode2D::Force);
+  if (auto* body = piece->GetComponent<eng::Rigidbody2D>()) body->AddForce({0.0f, -100.0f}, eng::ForceMode2D::Force);
 }
 
 eng::GameObject* Player::CreateSplit() {

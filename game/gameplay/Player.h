@@ -21,14 +21,14 @@ class Platform;
 // asks for the next platform. The only one in the scene is Globals::player.
 class Player : public eng::Behaviour<Player> {
  public:
-  eng::AnimationCurve jumpCurve;  // vertical hop added to the straight rise, over k in [0, 1]
-  bool jumpFlag = false;          // a jump is running
-  float jumpTimer = 0.0f;         // game time the jump started
-  float srcPos = 0.0f;            // world y the next jump starts from
-  float destPos = 0.0f;           // world y of the centre at the end of the jump
+  eng::AnimationCurve jumpCurve;    // vertical hop added to the straight rise, over k in [0, 1]
+  bool jumpFlag = false;            // a jump is running
+  float jumpTimer = 0.0f;           // game time the jump started
+  float srcPos = 0.0f;              // world y the next jump starts from
+  float destPos = 0.0f;             // world y of the centre at the end of the jump
   eng::Ref<Platform> nextPlatform;  // the moving platform the next jump lands on
-  float height = 0.0f;            // the block's height after the current jump
-  eng::AudioClipPtr sndSplit;     // unused
+  float height = 0.0f;              // the block's height after the current jump
+  eng::AudioClipPtr sndSplit;       // unused
   eng::Ref<JumpSource> jumpSrc;
   bool isExpanding = false;       // refuses jumps while set; nothing sets it
   eng::Vec3 startPosition{0.0f};  // world position at scene start; Reset() returns here
@@ -71,11 +71,11 @@ class Player : public eng::Behaviour<Player> {
   void Remap(const eng::CloneMap& map) override;
 
  private:
-  eng::Ref<eng::AudioSource> audioS;  // the block's own source; plays the cut sound
+  eng::Ref<eng::AudioSource> audioS;    // the block's own source; plays the cut sound
   eng::Ref<eng::GameObject> oldParent;  // unset: the block was a top-level object
   eng::Ref<eng::GameObject> jumpPivot;  // exists only while a jump runs
-  eng::Vec2 texScale{1.0f};   // unused
-  eng::Vec2 texOffset{0.0f};  // unused
+  eng::Vec2 texScale{1.0f};             // unused
+  eng::Vec2 texOffset{0.0f};            // unused
   eng::Ref<eng::Renderer> ren;
   eng::Color oldPlatformColor{1.0f};
   eng::Color newPlatformColor{1.0f};

@@ -22,7 +22,7 @@ class LeaderboardScreen : public eng::Behaviour<LeaderboardScreen> {
   // One line of the table.
   struct Row {
     eng::Ref<eng::GameObject> root;
-    eng::Ref<eng::Text> name;   // "1. name"
+    eng::Ref<eng::Text> name;  // "1. name"
     eng::Ref<eng::Text> score;
     eng::Ref<eng::Text> date;
     eng::Ref<eng::GameObject> mark;  // shown on the player's own entry

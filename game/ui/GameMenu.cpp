@@ -106,7 +106,8 @@ void GameMenu::CheckLevelButtonsState() {
   for (int i = 0; i < kThemeCount; ++i) {
     const int flag = prefs ? prefs->GetInt(Progress::ThemeKey(i)) : 0;
     if (flag >= 1) ++Globals::levelsOpened;
-    ThemeButton* button = i < static_cast<int>(themeButton.size()) ? themeButton[static_cast<size_t>(i)].Get() : nullptr;
+    ThemeButton* button =
+        i < static_cast<int>(themeButton.size()) ? themeButton[static_cast<size_t>(i)].Get() : nullptr;
     if (!button) continue;
     if (Sys::IntToBool(flag)) {
       button->SetOpen();

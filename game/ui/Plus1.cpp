@@ -12,7 +12,8 @@ namespace game {
 void Plus1::Start() {
   label_ = GetComponent<eng::Text>();
   rt_ = GetComponent<eng::RectTransform>();
-  if (eng::Transform* parent = transform().parent()) parentRt_ = parent->gameObject().GetComponent<eng::RectTransform>();
+  if (eng::Transform* parent = transform().parent())
+    parentRt_ = parent->gameObject().GetComponent<eng::RectTransform>();
 }
 
 void Plus1::Update() {

@@ -161,7 +161,8 @@ eng::Routine ThemeButton::buyAnimation() {
       if (lock) lock->transform().setLocalScale(eng::Vec3(k));
       co_await eng::NextFrame{};
     }
-  }(*this).Named("ThemeButton.buyAnimation");
+  }(*this)
+                                        .Named("ThemeButton.buyAnimation");
 }
 
 void ThemeButton::Remap(const eng::CloneMap& map) {

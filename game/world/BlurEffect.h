@@ -17,9 +17,10 @@ namespace game {
 // "Custom/BlurEffect" shader between a 256 x 256 result and a resolution x resolution temporary.
 // The copy is made every frame from the texture the material had before the first frame, so
 // nothing is ever blurred twice; while the source, its pixels, the settings and the drawing device
-// are those of the last blur, the result already holds that picture and the passes are not run again. One result target and one material are kept and reused, and the
-// temporary goes back to the pool, so memory stays flat however long it runs. Headless (no drawing
-// device) only the copy is recorded: the result shows the source unblurred, the state is the same.
+// are those of the last blur, the result already holds that picture and the passes are not run again. One result target
+// and one material are kept and reused, and the temporary goes back to the pool, so memory stays flat however long it
+// runs. Headless (no drawing device) only the copy is recorded: the result shows the source unblurred, the state is the
+// same.
 class BlurEffect : public eng::Behaviour<BlurEffect> {
  public:
   // Side of the square intermediate target, in pixels (at least 1 is used).

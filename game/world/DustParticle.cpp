@@ -18,9 +18,7 @@ float DustParticle::WorldWidth() const {
   return cc ? cc->worldWidth : 0.0f;
 }
 
-float DustParticle::Blink() const {
-  return glm::abs(glm::sin((engine().time().time() - timer) * alphaSpeed));
-}
+float DustParticle::Blink() const { return glm::abs(glm::sin((engine().time().time() - timer) * alphaSpeed)); }
 
 void DustParticle::Start() {
   sRen = GetComponent<eng::SpriteRenderer>();

@@ -22,12 +22,12 @@ class DustParticle : public eng::Behaviour<DustParticle> {
 
   // Working state (public for tests and the dump).
   eng::Ref<eng::SpriteRenderer> sRen;
-  float alpha = 0.0f;       // current opacity
-  float alphaSpeed = 0.0f;  // blink speed, radians per second
-  float timer = 0.0f;       // game time at which the blink phase is 0
+  float alpha = 0.0f;              // current opacity
+  float alphaSpeed = 0.0f;         // blink speed, radians per second
+  float timer = 0.0f;              // game time at which the blink phase is 0
   eng::Ref<eng::GameObject> camT;  // the main camera's object
-  eng::Vec2 moveVec{0.0f};  // unit drift direction in the speck's own turned frame
-  float moveSpeed = 0.0f;   // world units per second
+  eng::Vec2 moveVec{0.0f};         // unit drift direction in the speck's own turned frame
+  float moveSpeed = 0.0f;          // world units per second
   int oldGameState = 0;
   bool alphaReset = false;  // placed at a blink minimum; cleared once clearly visible again
   int placements = 0;       // how often it has been placed, the first time included

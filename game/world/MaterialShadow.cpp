@@ -35,8 +35,7 @@ std::unique_ptr<eng::Component> MaterialShadow::Duplicate() const {
 void MaterialShadow::ComputeConstrainOffset() {
   if (constrain && shadowSize.x > 0.0f && shadowSize.y > 0.0f)
     constrainOffset = {shadowSize.y / shadowSize.x, shadowSize.x / shadowSize.y};
-  else
-    constrainOffset = {0.0f, 0.0f};
+  else constrainOffset = {0.0f, 0.0f};
 }
 
 void MaterialShadow::Init() {
@@ -81,12 +80,12 @@ void MaterialShadow::UpdateShadowParams() {
   // Edges and centre stretch between the corners and never turn inside out.
   const float across = glm::max(w - b, 0.0f);
   const float up = glm::max(h - b, 0.0f);
-  const eng::Vec2 scales[9] = {{b, b},  {across, b}, {b, b},  {up, b}, {across, up},
+  const eng::Vec2 scales[9] = {{b, b},  {across, b}, {b, b},      {up, b}, {across, up},
                                {up, b}, {b, b},      {across, b}, {b, b}};
   const float hx = w * 0.5f, hy = h * 0.5f;
-  const eng::Vec3 positions[9] = {{-hx, hy, 0.0f},  {0.0f, hy, 0.0f},  {hx, hy, 0.0f},
+  const eng::Vec3 positions[9] = {{-hx, hy, 0.0f},   {0.0f, hy, 0.0f},   {hx, hy, 0.0f},
                                   {-hx, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {hx, 0.0f, 0.0f},
-                                  {-hx, -hy, 0.0f}, {0.0f, -hy, 0.0f}, {hx, -hy, 0.0f}};
+                                  {-hx, -hy, 0.0f},  {0.0f, -hy, 0.0f},  {hx, -hy, 0.0f}};
   for (size_t i = 0; i < 9; ++i) {
     eng::SpriteRenderer* tile = frame[i].Get();
     if (!tile) continue;
@@ -112,9 +111,8 @@ bool MaterialShadow::ChangedParams() {
     ComputeConstrainOffset();
   }
   const eng::Vec3 scale = transform().localScale();
-  if (shadowSize == oldSize && shadowBorder == oldBorder && shadowColor == oldColor &&
-      shadowSizeReal == oldSizeReal && shadowBorderReal == oldBorderReal && shadowColorReal == oldColorReal &&
-      scale == oldTScale)
+  if (shadowSize == oldSize && shadowBorder == oldBorder && shadowColor == oldColor && shadowSizeReal == oldSizeReal &&
+      shadowBorderReal == oldBorderReal && shadowColorReal == oldColorReal && scale == oldTScale)
     return false;
   oldSize = shadowSize;
   oldBorder = shadowBorder;

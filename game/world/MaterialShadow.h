@@ -27,12 +27,12 @@ class MaterialShadow : public eng::Behaviour<MaterialShadow> {
   eng::Sprite center;
   eng::Color shadowColor{0.0f, 0.0f, 0.0f, 1.0f};
   eng::Color shadowColorReal{0.0f, 0.0f, 0.0f, 1.0f};  // what the tiles show
-  bool constrain = true;                                // keep shadowSize's proportion when edited
-  eng::Vec2 shadowSize{1.2f, 1.2f};                     // multiple of the object's local scale
-  eng::Vec2 shadowSizeReal{0.0f};                       // W, H in world units
-  float shadowBorder = 0.3f;                            // soft border width, clamped to [0, 1]
-  float shadowBorderReal = 0.0f;                        // b
-  eng::Vec2 distance{0.0f, -0.02f};                     // offset from the object
+  bool constrain = true;                               // keep shadowSize's proportion when edited
+  eng::Vec2 shadowSize{1.2f, 1.2f};                    // multiple of the object's local scale
+  eng::Vec2 shadowSizeReal{0.0f};                      // W, H in world units
+  float shadowBorder = 0.3f;                           // soft border width, clamped to [0, 1]
+  float shadowBorderReal = 0.0f;                       // b
+  eng::Vec2 distance{0.0f, -0.02f};                    // offset from the object
 
   // Working state.
   std::array<eng::Ref<eng::SpriteRenderer>, 9> frame;  // the tiles, row by row from the top
@@ -44,7 +44,7 @@ class MaterialShadow : public eng::Behaviour<MaterialShadow> {
   eng::Color oldColor{0.0f};
   eng::Vec3 oldTScale{0.0f};
   bool oldConstrain = false;
-  eng::Vec2 constrainOffset{0.0f};       // (y / x, x / y) of shadowSize, kept while constrain is on
+  eng::Vec2 constrainOffset{0.0f};      // (y / x, x / y) of shadowSize, kept while constrain is on
   eng::Ref<eng::GameObject> container;  // parent of the nine tiles
 
   static constexpr const char* kContainerSuffix = "_MatShadow";

@@ -24,7 +24,8 @@ class DemoSceneImage : public ::testing::Test {
     engine_.log().SetEcho(false);
     engine_.device().screenWidth = kWidth;
     engine_.device().screenHeight = kHeight;
-    engine_.AddSystem(std::make_unique<eng::UiSystem>(engine_, content::ContentPaths::Default().Asset("DejaVuSans.ttf")));
+    engine_.AddSystem(
+        std::make_unique<eng::UiSystem>(engine_, content::ContentPaths::Default().Asset("DejaVuSans.ttf")));
     render_ = engine_.AddSystem(std::make_unique<eng::RenderSystem>(engine_, eng::RenderTarget::Null));
     if (!render_->EnableOffscreen(kWidth, kHeight)) GTEST_SKIP() << "no GL context can be created here";
     app::BuildDemoScene(engine_);

@@ -25,9 +25,9 @@ class InstalledGame : public ::testing::Test {
     root_ = fs::temp_directory_path() / ("hoplark-install-" + std::to_string(::getpid()));
     fs::remove_all(root_);
     fs::create_directories(root_ / "run");
-    const std::string install = Quote(HOPLARK_CMAKE_COMMAND) + " --install " + Quote(HOPLARK_BUILD_DIR) +
-                                " --prefix " + Quote((root_ / "prefix").string()) + " > " +
-                                Quote((root_ / "install.log").string()) + " 2>&1";
+    const std::string install = Quote(HOPLARK_CMAKE_COMMAND) + " --install " + Quote(HOPLARK_BUILD_DIR) + " --prefix " +
+                                Quote((root_ / "prefix").string()) + " > " + Quote((root_ / "install.log").string()) +
+                                " 2>&1";
     ASSERT_EQ(std::system(install.c_str()), 0) << Read(root_ / "install.log");
   }
   void TearDown() override { fs::remove_all(root_); }
@@ -46,9 +46,9 @@ class InstalledGame : public ::testing::Test {
     const fs::path run = root_ / "run";
     const std::string cmd = "cd " + Quote(run.string()) +
                             " && env -u HOPLARK_DATA_DIR -u HOPLARK_ASSET_DIR SDL_VIDEODRIVER=offscreen "
-                            "ALSOFT_DRIVERS=null " + Quote(binary) +
-                            " --headless --quiet --seed 3 --frames 40 --size 270x480 --prefs " + tag + ".sqlite" +
-                            " --screenshot " + tag + ".png --dump " + tag + ".json > " + tag + ".out 2>&1";
+                            "ALSOFT_DRIVERS=null " +
+                            Quote(binary) + " --headless --quiet --seed 3 --frames 40 --size 270x480 --prefs " + tag +
+                            ".sqlite" + " --screenshot " + tag + ".png --dump " + tag + ".json > " + tag + ".out 2>&1";
     const int raw = std::system(cmd.c_str());
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   }

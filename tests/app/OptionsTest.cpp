@@ -14,9 +14,11 @@ std::optional<app::Options> Parse(std::vector<std::string> args, std::string* er
 }
 
 TEST(Options, ReadsTheRunnerOptions) {
-  auto o = Parse({"--headless", "--dt", "0.02", "--seed", "42", "--frames", "300", "--prefs", "/tmp/p.sqlite",
-                  "--autoplay", "good", "--rounds", "3", "--size", "1080x2340", "--dpi", "420", "--lang", "ru",
-                  "--trace", "t.jsonl", "--trace-every", "5", "--screenshot", "s.png", "--dump", "d.json"});
+  auto o = Parse({"--headless", "--dt",    "0.02",          "--seed",        "42",   "--frames",
+                  "300",        "--prefs", "/tmp/p.sqlite", "--autoplay",    "good", "--rounds",
+                  "3",          "--size",  "1080x2340",     "--dpi",         "420",  "--lang",
+                  "ru",         "--trace", "t.jsonl",       "--trace-every", "5",    "--screenshot",
+                  "s.png",      "--dump",  "d.json"});
   ASSERT_TRUE(o);
   EXPECT_TRUE(o->headless);
   EXPECT_FLOAT_EQ(o->dt, 0.02f);
@@ -43,7 +45,8 @@ TEST(Options, DefaultsWithoutArguments) {
 }
 
 TEST(Options, HelpAndVersionHaveShortAndLongForms) {
-  const std::vector<std::pair<std::string, bool>> cases = {{"-h", true}, {"--help", true}, {"-V", false}, {"--version", false}};
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"-h", true}, {"--help", true}, {"-V", false}, {"--version", false}};
   for (const auto& [flag, isHelp] : cases) {
     auto o = Parse({flag});
     ASSERT_TRUE(o) << flag;

@@ -140,7 +140,7 @@ TEST_F(RobustRun, SignalsEndAHeadlessRunWithItsDumpTraceAndStore) {
     bool logged = false;
     for (const auto& line : dump["log"])
       logged = logged || line.value("text", "") == "Runner: stopped by signal " + tag + " after frame " +
-                                                         std::to_string(dump["frame"].get<int64_t>());
+                                                       std::to_string(dump["frame"].get<int64_t>());
     EXPECT_TRUE(logged) << signal;
     // The trace ends with that same frame, on a whole line.
     const std::string trace = Read(Path(tag + ".trace"));
@@ -164,9 +164,9 @@ TEST_F(RobustRun, SignalsEndAHeadlessRunWithItsDumpTraceAndStore) {
 
 TEST_F(RobustRun, ASignalToAWindowClosesItLikeTheUser) {
   // SDL turns the signal into a quit event: the run ends as if the window was closed.
-  const int status = RunUntilSignal("--quiet --prefs " + Path("w.sqlite") + " --dump " + Path("w.json") +
-                                        " --trace " + Path("w.trace"),
-                                    SIGTERM, Path("w.out"), Path("w.trace"));
+  const int status = RunUntilSignal(
+      "--quiet --prefs " + Path("w.sqlite") + " --dump " + Path("w.json") + " --trace " + Path("w.trace"), SIGTERM,
+      Path("w.out"), Path("w.trace"));
   if (status == 1 && Read(Path("w.trace")).empty()) GTEST_SKIP() << "no window could be opened here";
   ASSERT_EQ(status, 0);
   const nlohmann::json dump = nlohmann::json::parse(Read(Path("w.json")), nullptr, false);

@@ -40,8 +40,10 @@ TEST_F(RunnerTest, ABadOptionSaysWhatAndWhereTheHelpIsInTwoLines) {
 
 TEST_F(RunnerTest, VersionAndHelpPrintToStdoutAndSucceed) {
   const std::string version = std::string("hoplark ") + HOPLARK_VERSION + "\n";
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"-V", version}, {"--version", version}, {"-h", "usage: hoplark [options]\n"}, {"--help", "usage: hoplark [options]\n"}};
+  const std::vector<std::pair<std::string, std::string>> cases = {{"-V", version},
+                                                                  {"--version", version},
+                                                                  {"-h", "usage: hoplark [options]\n"},
+                                                                  {"--help", "usage: hoplark [options]\n"}};
   for (const auto& [args, start] : cases) {
     const RunResult r = Exec(args);
     EXPECT_EQ(r.status, 0) << args;
@@ -55,7 +57,7 @@ TEST_F(RunnerTest, SameSeedAndInputsGiveTheSameRun) {
   Write("play.txt", "20 click Canvas/scr_main/btn_play\n90 tap\n150 tap\n200 key space\n");
   auto once = [&](const std::string& tag) {
     const RunResult r = Exec("--headless --quiet --seed 9 --frames 400 --script " + Path("play.txt") + " --prefs " +
-                       Path(tag + ".sqlite") + " --dump " + Path(tag + ".json"));
+                             Path(tag + ".sqlite") + " --dump " + Path(tag + ".json"));
     EXPECT_EQ(r.status, 0) << r.err;
     auto dump = nlohmann::json::parse(Read(Path(tag + ".json")));
     dump.erase("prefs");  // holds the same digest either way, checked below
@@ -79,7 +81,8 @@ TEST_F(RunnerTest, AControllerPlaysTheSameRunAsPointerAndKeys) {
     dump.erase("prefs");
     return dump;
   };
-  const auto keys = run("keys", "20 click Canvas/scr_main/btn_play\n80 key space\n140 key space\n200 tap\n260 key escape\n");
+  const auto keys =
+      run("keys", "20 click Canvas/scr_main/btn_play\n80 key space\n140 key space\n200 tap\n260 key escape\n");
   const auto pad = run("pad", "20 pad a\n80 pad x\n140 pad y\n200 pad b\n260 pad start\n");
   EXPECT_EQ(keys, pad);
   EXPECT_NE(keys["globals"]["scoreLevel"], 0) << "the hops landed";
@@ -89,7 +92,7 @@ TEST_F(RunnerTest, AControllerPlaysTheSameRunAsPointerAndKeys) {
 
 TEST_F(RunnerTest, AutoplayPrintsEachRoundAndStopsAfterTheAskedRounds) {
   const RunResult r = Exec("--headless --quiet --seed 3 --autoplay perfect --rounds 2 --round-length 4 --prefs " +
-                     Path("p.sqlite") + " --dump " + Path("d.json"));
+                           Path("p.sqlite") + " --dump " + Path("d.json"));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("round 1: score "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("round 2: score "), std::string::npos) << r.out;

@@ -18,7 +18,8 @@ struct Shape {
   int width, height;
   bool bars;  // wider than the portrait layout
 };
-const Shape kShapes[] = {{960, 540, true}, {1280, 720, true}, {540, 960, false}, {1080, 2340, false}, {1536, 2048, true}};
+const Shape kShapes[] = {
+    {960, 540, true}, {1280, 720, true}, {540, 960, false}, {1080, 2340, false}, {1536, 2048, true}};
 
 std::string SizeText(const Shape& s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
 
@@ -139,8 +140,7 @@ TEST_F(WindowShape, ScriptPositionsAreSurfacePixelsMappedIntoTheView) {
   const int y = static_cast<int>(std::lround(cy * scale));
   ASSERT_GT(x, static_cast<int>(barWidth));
 
-  const nlohmann::json pressed =
-      Run(shape, "2 tap " + std::to_string(x) + " " + std::to_string(y) + "\n", 5, "press");
+  const nlohmann::json pressed = Run(shape, "2 tap " + std::to_string(x) + " " + std::to_string(y) + "\n", 5, "press");
   EXPECT_EQ(pressed["globals"]["soundVolume"], 0);
   EXPECT_TRUE(pressed["screens"]["btn_soundOff"].get<bool>());
   // The same spot of the bare screen (no bars) would miss: the press went through the mapping.

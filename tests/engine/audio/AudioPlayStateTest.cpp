@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr float kDt = 0.125f;     // exact in binary, so frame times add up without rounding
+constexpr float kDt = 0.125f;  // exact in binary, so frame times add up without rounding
 constexpr int kRate = 8000;
 
 eng::AudioClipPtr Tone(float seconds, int channels = 1) {
@@ -36,8 +36,8 @@ struct AudioScene {
     engine.log().SetEcho(false);
     // No sound card on the test machines: OpenAL's null driver plays into nothing.
     setenv("ALSOFT_DRIVERS", "null", 0);
-    audio = engine.AddSystem(
-        std::make_unique<eng::AudioSystem>(engine.time(), engine.log(), backend == Backend::Silent));
+    audio =
+        engine.AddSystem(std::make_unique<eng::AudioSystem>(engine.time(), engine.log(), backend == Backend::Silent));
     engine.Frame(kDt);  // time is past zero, as in a running game
   }
   eng::AudioSource* Source(eng::AudioClipPtr clip, float pitch = 1.0f) {

@@ -86,8 +86,8 @@ class WavLoad : public ::testing::Test {
   WavLoad() { log_.SetEcho(false); }
   std::string Write(const std::string& name, const Bytes& bytes) {
     const std::string path = (std::filesystem::path(::testing::TempDir()) / ("hoplark_wav_" + name)).string();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
   }
   int Warnings() const {
@@ -196,12 +196,23 @@ TEST_F(WavLoad, BadFilesGiveOneWarningAndShortSilence) {
   const BadCase cases[] = {
       {"empty", {}},
       {"text", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'}},
-      {"notwave", [&] { Bytes b = good; b[8] = 'A'; return b; }()},
+      {"notwave",
+       [&] {
+         Bytes b = good;
+         b[8] = 'A';
+         return b;
+       }()},
       {"cutheader", Cut(good, 20)},
       {"cutdata", Cut(good, good.size() - 100)},
       {"partialframe", Wav({}, Bytes{1, 0, 2, 0, 3})},  // a cut-off file too: never read past its end
       {"hugechunk", hugeChunk},
-      {"unknowncodec", Wav([] { WavSpec w; w.formatTag = 0x1234; return w; }(), Bytes(32, 0))},
+      {"unknowncodec", Wav(
+                           [] {
+                             WavSpec w;
+                             w.formatTag = 0x1234;
+                             return w;
+                           }(),
+                           Bytes(32, 0))},
       {"threechannels", Wav(three, Bytes(36, 0))},
       {"norate", Wav(noRate, Bytes(8, 0))},
       {"nodata", noData},

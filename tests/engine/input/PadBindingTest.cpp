@@ -43,10 +43,10 @@ TEST(PadBinding, FaceButtonsAreSpaceAndStartOrBackAreEscape) {
     std::optional<Key> key;
     bool face;
   } cases[] = {
-      {PadButton::A, Key::Space, true},        {PadButton::B, Key::Space, true},
-      {PadButton::X, Key::Space, true},        {PadButton::Y, Key::Space, true},
-      {PadButton::Start, Key::Escape, false},  {PadButton::Back, Key::Escape, false},
-      {PadButton::Up, std::nullopt, false},    {PadButton::Left, std::nullopt, false},
+      {PadButton::A, Key::Space, true},       {PadButton::B, Key::Space, true},
+      {PadButton::X, Key::Space, true},       {PadButton::Y, Key::Space, true},
+      {PadButton::Start, Key::Escape, false}, {PadButton::Back, Key::Escape, false},
+      {PadButton::Up, std::nullopt, false},   {PadButton::Left, std::nullopt, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.button));

@@ -93,7 +93,7 @@ TEST(PhysicsLifetime, ChangesMadeDuringAStepWaitForItsEnd) {
   for (int i = 0; i < 100 && contacts == 0; ++i) s.Steps(1);
   ASSERT_EQ(contacts, 1);
   EXPECT_TRUE(stepping);
-  EXPECT_EQ(bodiesDuringStep, 2);  // nothing made or freed inside the step
+  EXPECT_EQ(bodiesDuringStep, 2);      // nothing made or freed inside the step
   EXPECT_EQ(s.world->bodyCount(), 1);  // the floor's static body went right after it
   EXPECT_FALSE(s.world->isStepping());
   EXPECT_TRUE(s.world->GetIgnoreLayerCollision(5, 0));

@@ -35,15 +35,14 @@ TEST_P(PhysicsColliderScale, RestsAtTheHeightOfItsScaledBox) {
   EXPECT_GE(Y(box), c.restY - 0.005f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PhysicsColliderScale,
-    ::testing::Values(ScaleCase{"Unit", {1.0f, 1.0f, 1.0f}, {0.0f, 0.0f}, 1.0f, 0.5f},
-                      ScaleCase{"Half", {0.5f, 0.5f, 1.0f}, {0.0f, 0.0f}, 1.0f, 0.25f},
-                      ScaleCase{"WideFlat", {3.0f, 0.4f, 1.0f}, {0.0f, 0.0f}, 1.0f, 0.2f},
-                      ScaleCase{"Mirrored", {-0.5f, 0.5f, 1.0f}, {0.0f, 0.0f}, 1.0f, 0.25f},
-                      ScaleCase{"OffsetScales", {0.5f, 0.5f, 1.0f}, {0.0f, 1.0f}, 1.0f, -0.25f},
-                      ScaleCase{"ParentScale", {1.0f, 1.0f, 1.0f}, {0.0f, 0.0f}, 0.5f, 0.25f}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PhysicsColliderScale,
+                         ::testing::Values(ScaleCase{"Unit", {1.0f, 1.0f, 1.0f}, {0.0f, 0.0f}, 1.0f, 0.5f},
+                                           ScaleCase{"Half", {0.5f, 0.5f, 1.0f}, {0.0f, 0.0f}, 1.0f, 0.25f},
+                                           ScaleCase{"WideFlat", {3.0f, 0.4f, 1.0f}, {0.0f, 0.0f}, 1.0f, 0.2f},
+                                           ScaleCase{"Mirrored", {-0.5f, 0.5f, 1.0f}, {0.0f, 0.0f}, 1.0f, 0.25f},
+                                           ScaleCase{"OffsetScales", {0.5f, 0.5f, 1.0f}, {0.0f, 1.0f}, 1.0f, -0.25f},
+                                           ScaleCase{"ParentScale", {1.0f, 1.0f, 1.0f}, {0.0f, 0.0f}, 0.5f, 0.25f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PhysicsColliderScale, ShapeIsRemadeWhenTheScaleOrSizeChanges) {
   PhysicsTestScene s;

@@ -50,9 +50,9 @@ struct PushCase {
   Vec2 push;
   float mass;
   Vec2 size;
-  Vec2 velocityAtOnce;      // before any step
-  Vec2 velocityAfterStep;   // after one step
-  Vec2 velocityAfterTwo;    // the push acts no longer than its step
+  Vec2 velocityAtOnce;     // before any step
+  Vec2 velocityAfterStep;  // after one step
+  Vec2 velocityAfterTwo;   // the push acts no longer than its step
 };
 
 class PhysicsPush : public ::testing::TestWithParam<PushCase> {};
@@ -76,18 +76,40 @@ TEST_P(PhysicsPush, ChangesVelocityByItsMode) {
 }
 
 // dv = F dt / m for a force over one 0.02 s step; dv = J / m for an impulse, at once.
-INSTANTIATE_TEST_SUITE_P(
-    Modes, PhysicsPush,
-    ::testing::Values(
-        PushCase{"ForceOverOneStep", eng::ForceMode2D::Force, {10.0f, 0.0f}, 2.0f, {1.0f, 1.0f},
-                 {0.0f, 0.0f}, {0.1f, 0.0f}, {0.1f, 0.0f}},
-        PushCase{"ImpulseAtOnce", eng::ForceMode2D::Impulse, {10.0f, 0.0f}, 2.0f, {1.0f, 1.0f},
-                 {5.0f, 0.0f}, {5.0f, 0.0f}, {5.0f, 0.0f}},
-        PushCase{"MassIsTotalForAnySize", eng::ForceMode2D::Impulse, {0.0f, 6.0f}, 3.0f, {2.0f, 0.5f},
-                 {0.0f, 2.0f}, {0.0f, 2.0f}, {0.0f, 2.0f}},
-        PushCase{"ForceOnHeavyWideBox", eng::ForceMode2D::Force, {0.0f, -30.0f}, 6.0f, {3.0f, 1.0f},
-                 {0.0f, 0.0f}, {0.0f, -0.1f}, {0.0f, -0.1f}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Modes, PhysicsPush,
+                         ::testing::Values(PushCase{"ForceOverOneStep",
+                                                    eng::ForceMode2D::Force,
+                                                    {10.0f, 0.0f},
+                                                    2.0f,
+                                                    {1.0f, 1.0f},
+                                                    {0.0f, 0.0f},
+                                                    {0.1f, 0.0f},
+                                                    {0.1f, 0.0f}},
+                                           PushCase{"ImpulseAtOnce",
+                                                    eng::ForceMode2D::Impulse,
+                                                    {10.0f, 0.0f},
+                                                    2.0f,
+                                                    {1.0f, 1.0f},
+                                                    {5.0f, 0.0f},
+                                                    {5.0f, 0.0f},
+                                                    {5.0f, 0.0f}},
+                                           PushCase{"MassIsTotalForAnySize",
+                                                    eng::ForceMode2D::Impulse,
+                                                    {0.0f, 6.0f},
+                                                    3.0f,
+                                                    {2.0f, 0.5f},
+                                                    {0.0f, 2.0f},
+                                                    {0.0f, 2.0f},
+                                                    {0.0f, 2.0f}},
+                                           PushCase{"ForceOnHeavyWideBox",
+                                                    eng::ForceMode2D::Force,
+                                                    {0.0f, -30.0f},
+                                                    6.0f,
+                                                    {3.0f, 1.0f},
+                                                    {0.0f, 0.0f},
+                                                    {0.0f, -0.1f},
+                                                    {0.0f, -0.1f}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PhysicsPush, ForcesAddUpUntilTheNextStepOnly) {
   PhysicsTestScene s;

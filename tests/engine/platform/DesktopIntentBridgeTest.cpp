@@ -34,7 +34,8 @@ TEST_P(DesktopIntentBridgeShare, DeliversTheTextOfASendIntentOfPlainText) {
   ASSERT_TRUE(activity);
   AndroidObject started = *intent;
   if (c.throughChooser) {
-    const auto chooser = bridge.CallStatic("android.content.Intent", "createChooser", {*intent, std::string("Share Via")});
+    const auto chooser =
+        bridge.CallStatic("android.content.Intent", "createChooser", {*intent, std::string("Share Via")});
     ASSERT_TRUE(chooser);
     EXPECT_NE(*chooser, *intent);
     started = *chooser;

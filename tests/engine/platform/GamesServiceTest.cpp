@@ -53,9 +53,11 @@ TEST(GamesService, AnswersFromAnotherThreadArriveOnceOnTheMainThreadWhenAFrameBe
 
   std::vector<std::pair<std::string, std::thread::id>> answers;
   service.Activate();
-  service.Authenticate([&](bool ok) { answers.emplace_back(ok ? "signed in" : "refused", std::this_thread::get_id()); });
+  service.Authenticate(
+      [&](bool ok) { answers.emplace_back(ok ? "signed in" : "refused", std::this_thread::get_id()); });
   // 2^40: a 64-bit score goes through unchanged.
-  service.ReportScore(int64_t{1} << 40, "board", [&](bool ok) { answers.emplace_back(ok ? "taken" : "lost", std::this_thread::get_id()); });
+  service.ReportScore(int64_t{1} << 40, "board",
+                      [&](bool ok) { answers.emplace_back(ok ? "taken" : "lost", std::this_thread::get_id()); });
   service.LoadScores("board", [&](std::vector<eng::LeaderboardScore> s) {
     answers.emplace_back("loaded " + std::to_string(s.size()), std::this_thread::get_id());
   });

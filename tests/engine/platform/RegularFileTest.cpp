@@ -41,15 +41,11 @@ TEST_F(RegularFileTest, ReadsRegularFilesWholeAndRefusesEverythingElse) {
     std::string content;  // when ok; else a part of the reason
   };
   const Case cases[] = {
-      {"plain", true, std::string("a\0b", 3)},
-      {"empty", true, ""},
-      {"exact", true, std::string(100, 'x')},
-      {"link", true, std::string("a\0b", 3)},
-      {"over", false, "larger than 100 bytes"},
-      {"zero", false, "not a regular file"},
+      {"plain", true, std::string("a\0b", 3)},  {"empty", true, ""},
+      {"exact", true, std::string(100, 'x')},   {"link", true, std::string("a\0b", 3)},
+      {"over", false, "larger than 100 bytes"}, {"zero", false, "not a regular file"},
       {"fifo", false, "not a regular file"},  // returns at once, with no writer
-      {"folder", false, "is a folder"},
-      {"missing", false, "No such file"},
+      {"folder", false, "is a folder"},         {"missing", false, "No such file"},
   };
   for (const Case& c : cases) {
     std::string out = "stale", why;

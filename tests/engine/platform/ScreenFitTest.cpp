@@ -20,9 +20,9 @@ TEST(ScreenFit, WideSurfacesGetACentredPortraitStripAndTallOnesAreFilled) {
       {1080, 2340, kPortrait, {0, 0, 1080, 2340}},  // taller: the camera shows more height
       {1536, 2048, kPortrait, {192, 0, 1152, 2048}},
       {16384, 16, kPortrait, {8187, 0, 9, 16}},
-      {16, 1, kPortrait, {7, 0, 1, 1}},            // never narrower than one pixel
-      {960, 540, 0.0f, {0, 0, 960, 540}},           // no ratio: any shape fills the surface
-      {0, 0, kPortrait, {0, 0, 1, 1}},              // a minimised window
+      {16, 1, kPortrait, {7, 0, 1, 1}},    // never narrower than one pixel
+      {960, 540, 0.0f, {0, 0, 960, 540}},  // no ratio: any shape fills the surface
+      {0, 0, kPortrait, {0, 0, 1, 1}},     // a minimised window
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
@@ -39,8 +39,8 @@ TEST(ScreenFit, TheDeviceSeesTheFittedScreenAndPointsMoveIntoIt) {
   EXPECT_EQ(eng::SurfaceWidth(device), 960);
   EXPECT_EQ(eng::SurfaceHeight(device), 540);
   EXPECT_EQ(eng::SurfaceToScreen(device, {480.0f, 270.0f}), eng::Vec2(152.0f, 270.0f));  // centre to centre
-  EXPECT_LT(eng::SurfaceToScreen(device, {10.0f, 270.0f}).x, 0.0f);                     // on the left bar
-  EXPECT_GE(eng::SurfaceToScreen(device, {950.0f, 270.0f}).x, 304.0f);                  // on the right bar
+  EXPECT_LT(eng::SurfaceToScreen(device, {10.0f, 270.0f}).x, 0.0f);                      // on the left bar
+  EXPECT_GE(eng::SurfaceToScreen(device, {950.0f, 270.0f}).x, 304.0f);                   // on the right bar
   // A drawable with twice the surface's pixels (high DPI) scales the strip with it.
   EXPECT_EQ(eng::ScreenInTarget(device, 1920, 1080), (eng::PixelRect{656, 0, 608, 1080}));
 

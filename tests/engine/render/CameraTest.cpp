@@ -38,8 +38,8 @@ TEST_F(CameraFixture, ScreenCornersAndCentreMapToTheViewRectangle) {
     Vec3 world;
   };
   const Case cases[] = {
-      {{540.0f, 960.0f, 0.0f}, {0.1f, 2.9f, -10.0f}},             // centre: the camera's own x, y and plane
-      {{0.0f, 0.0f, 10.0f}, {0.1f - 0.84375f, 1.4f, 0.0f}},       // bottom-left, 10 units in front
+      {{540.0f, 960.0f, 0.0f}, {0.1f, 2.9f, -10.0f}},               // centre: the camera's own x, y and plane
+      {{0.0f, 0.0f, 10.0f}, {0.1f - 0.84375f, 1.4f, 0.0f}},         // bottom-left, 10 units in front
       {{1080.0f, 1920.0f, 0.0f}, {0.1f + 0.84375f, 4.4f, -10.0f}},  // top-right
   };
   for (const Case& c : cases) {

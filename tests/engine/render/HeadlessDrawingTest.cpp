@@ -32,7 +32,8 @@ TEST(TexturePng, MissingOrDamagedFileGivesAWhitePixelAndOneWarning) {
 TEST(TexturePng, SavedPngLoadsBackWithTheSameRowsAndPixels) {
   eng::Log log;
   log.SetEcho(false);
-  auto t = MakeTexture(3, 2, [](int x, int y) { return Color(x / 2.0f, static_cast<float>(y), 0.25f, 1.0f - x * 0.25f); });
+  auto t =
+      MakeTexture(3, 2, [](int x, int y) { return Color(x / 2.0f, static_cast<float>(y), 0.25f, 1.0f - x * 0.25f); });
   const std::string path = ::testing::TempDir() + "roundtrip.png";
   ASSERT_TRUE(eng::SavePng(*t, path, log));
   auto back = eng::Texture::LoadPng(path, log);

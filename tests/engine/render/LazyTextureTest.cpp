@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/TexturePng.h"
 #include "engine/platform/RegularFile.h"
+#include "engine/render/TexturePng.h"
 #include "engine/scene/Log.h"
 #include "tests/engine/platform/NonRegularFiles.h"
 #include "tests/engine/render/RenderTestKit.h"
@@ -103,7 +103,10 @@ TEST_F(LazyPng, ABadFileWarnsOnceAtFirstUseWhicheverUseComesFirst) {
       {"height", [](eng::Texture& t) { EXPECT_EQ(t.height(), 1); }},
       {"pixels", [](eng::Texture& t) { EXPECT_EQ(t.pixels().size(), 4u); }},
       {"opaque", [](eng::Texture& t) { EXPECT_TRUE(t.opaque()); }},
-      {"SetPixels", [](eng::Texture& t) { t.SetPixels({1, 2, 3, 4}); }},
+      {"SetPixels",
+       [](eng::Texture& t) {
+         t.SetPixels({1, 2, 3, 4});
+       }},
   };
   for (const std::string& path : files) {
     for (const FirstUse& first : uses) {

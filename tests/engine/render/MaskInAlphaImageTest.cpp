@@ -13,7 +13,8 @@ class MaskInAlphaImage : public OffscreenScene {
     OffscreenScene::SetUp();
     if (IsSkipped()) return;
     // Main: opaque, a colour for each half. Mask: tint in the top half only.
-    main = MakeTexture(kSize, kSize, [](int x, int) { return x < kSize / 2 ? Color(1, 0.2f, 0.2f, 1) : Color(0.5f, 1, 0.5f, 1); });
+    main = MakeTexture(kSize, kSize,
+                       [](int x, int) { return x < kSize / 2 ? Color(1, 0.2f, 0.2f, 1) : Color(0.5f, 1, 0.5f, 1); });
     mask = MakeTexture(kSize, kSize, [](int, int y) { return y >= kSize / 2 ? Color(1, 1, 1, 1) : Color(0, 0, 0, 1); });
     panel = AddQuad("panel", {0, 0, 1}, {2, 2, 1});
     panel->material().color = tint;

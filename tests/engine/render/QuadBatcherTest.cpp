@@ -71,13 +71,13 @@ TEST(QuadBatcher, QuadsSharingTexturesGoIntoOneDrawCallWhateverTheirMode) {
 TEST(QuadBatcher, ANewTextureStartsANewBatchAndKeepsTheOrder) {
   auto t = Textures(4);
   const std::vector<DrawQuad> quads = {
-      Quad(nullptr),                                         // joins the first textured quad's batch
+      Quad(nullptr),  // joins the first textured quad's batch
       Quad(t[0].get(), t[1].get(), eng::QuadMode::World),
-      Quad(t[0].get()),                                      // no mask: fits
-      Quad(t[0].get(), t[2].get(), eng::QuadMode::World),    // another mask: new batch
-      Quad(t[3].get()),                                      // another main texture: new batch
-      Quad(t[3].get(), t[1].get(), eng::QuadMode::World),    // the mask slot was free: fits
-      Quad(t[0].get(), t[1].get(), eng::QuadMode::World),    // back to the first: new batch
+      Quad(t[0].get()),                                    // no mask: fits
+      Quad(t[0].get(), t[2].get(), eng::QuadMode::World),  // another mask: new batch
+      Quad(t[3].get()),                                    // another main texture: new batch
+      Quad(t[3].get(), t[1].get(), eng::QuadMode::World),  // the mask slot was free: fits
+      Quad(t[0].get(), t[1].get(), eng::QuadMode::World),  // back to the first: new batch
   };
   QuadBatcher b;
   b.Build(quads);
@@ -107,7 +107,8 @@ TEST(QuadBatcher, BatchesBlendOnlyWhenSomeQuadIsTranslucent) {
     bool blend;
   };
   const Case cases[] = {
-      {{Quad(solid.get()), Quad(nullptr), Quad(solid.get(), holed.get(), eng::QuadMode::World)}, false},  // masks do not matter
+      {{Quad(solid.get()), Quad(nullptr), Quad(solid.get(), holed.get(), eng::QuadMode::World)},
+       false},  // masks do not matter
       {{Quad(solid.get()), faded}, true},
       {{Quad(holed.get())}, true},
       {{Quad(solid.get(), nullptr, eng::QuadMode::AlphaGlyph)}, false},
@@ -138,9 +139,14 @@ TEST(QuadBatcher, AnOpaqueMainCarriesTheBatchsMaskInItsAlpha) {
   } cases[] = {
       {"opaque main, same-size mask",
        {Quad(solid.get(), mask.get(), world), Quad(solid.get()), Quad(nullptr, mask.get(), world), Quad(nullptr)},
-       true, false, {2, 3, 2, 3}},
+       true,
+       false,
+       {2, 3, 2, 3}},
       {"the pair is known only once the batch has both",
-       {Quad(nullptr), Quad(solid.get()), Quad(nullptr, mask.get(), world)}, true, false, {3, 3, 2}},
+       {Quad(nullptr), Quad(solid.get()), Quad(nullptr, mask.get(), world)},
+       true,
+       false,
+       {3, 3, 2}},
       {"translucent main", {Quad(holed.get(), mask.get(), world), Quad(holed.get())}, false, true, {1, 0}},
       {"mask of another size", {Quad(solid.get(), wideMask.get(), world)}, false, true, {1}},
       {"a texture no one shares", {Quad(&stray, mask.get(), world)}, false, true, {1}},

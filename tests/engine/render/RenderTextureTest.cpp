@@ -53,7 +53,7 @@ TEST_F(RenderTextures, BlurSpreadsASinglePointAndKeepsItsEnergy) {
   EXPECT_GT(PixelAt(*out, 16, 14).r, 0.0f);  // both passes ran
   EXPECT_GT(PixelAt(*out, 18, 18).r, 0.0f);
   EXPECT_NEAR(PixelAt(*out, 18, 16).r, PixelAt(*out, 14, 16).r, 1.5f / 255.0f);  // symmetric
-  EXPECT_EQ(PixelAt(*out, 28, 16).r, 0.0f);  // the kernel is finite
+  EXPECT_EQ(PixelAt(*out, 28, 16).r, 0.0f);                                      // the kernel is finite
   EXPECT_NEAR(Luminance(*out), 1.0f, 0.1f);  // nothing gained or lost beyond rounding
 
   // A wider spread moves energy further out.

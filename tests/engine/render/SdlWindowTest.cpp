@@ -22,11 +22,11 @@ TEST(SdlPointerMapping, WindowPointsBecomeScreenPixelsFromTheBottomLeft) {
     eng::Vec2 expected;
   };
   const Case cases[] = {
-      {0, 0, 540, 960, 540, 960, {0, 960}},              // top-left corner
-      {540, 960, 540, 960, 540, 960, {540, 0}},          // bottom-right corner
-      {270, 240, 540, 960, 1080, 1920, {540, 1440}},     // high DPI: drawable twice the window
-      {0.5f, 0.25f, 1, 1, 1080, 1920, {540, 1440}},      // touch: normalised coordinates
-      {10, 10, 0, 0, 100, 100, {1000, -900}},            // a zero-sized window does not divide by zero
+      {0, 0, 540, 960, 540, 960, {0, 960}},           // top-left corner
+      {540, 960, 540, 960, 540, 960, {540, 0}},       // bottom-right corner
+      {270, 240, 540, 960, 1080, 1920, {540, 1440}},  // high DPI: drawable twice the window
+      {0.5f, 0.25f, 1, 1, 1080, 1920, {540, 1440}},   // touch: normalised coordinates
+      {10, 10, 0, 0, 100, 100, {1000, -900}},         // a zero-sized window does not divide by zero
   };
   for (const Case& c : cases) {
     const eng::Vec2 p = eng::SdlWindowToScreen(c.x, c.y, c.windowW, c.windowH, c.screenW, c.screenH);
@@ -46,9 +46,7 @@ class SdlWindowHost : public ::testing::Test {
     if (!window->IsOpen()) GTEST_SKIP() << "no SDL window with a GLES 3.0 context could be opened";
     window->ApplyDeviceFacts(engine.device());
   }
-  void TearDown() override {
-    render = nullptr;
-  }
+  void TearDown() override { render = nullptr; }
   void Feed(SDL_Event e) {
     engine.input().BeginFrame();
     window->HandleEvent(e, engine);
@@ -260,7 +258,8 @@ TEST_F(SdlWindowHost, ControllersComeAndGoWhileTheGameRuns) {
     const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device);
     pump();
     ASSERT_EQ(window->controllerCount(), 1u);
-    EXPECT_TRUE(engine.log().Lines().back().text.starts_with("Controller connected: ")) << engine.log().Lines().back().text;
+    EXPECT_TRUE(engine.log().Lines().back().text.starts_with("Controller connected: "))
+        << engine.log().Lines().back().text;
     SDL_Joystick* joystick = SDL_JoystickFromInstanceID(id);
     ASSERT_NE(joystick, nullptr);
     ASSERT_EQ(SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, 1), 0) << SDL_GetError();

@@ -16,7 +16,7 @@ TEST(SpriteCell, CellsOfATwoByTwoAtlasWithAndWithoutInset) {
     Vec2 offset, scale;
   };
   const Case cases[] = {
-      {0, 0, 0.0f, {0.0f, 0.5f}, {0.5f, 0.5f}},   // top-left of the image is high in v
+      {0, 0, 0.0f, {0.0f, 0.5f}, {0.5f, 0.5f}},  // top-left of the image is high in v
       {1, 0, 0.0f, {0.5f, 0.5f}, {0.5f, 0.5f}},
       {0, 1, 0.0f, {0.0f, 0.0f}, {0.5f, 0.5f}},
       {1, 1, 0.25f, {0.625f, 0.125f}, {0.25f, 0.25f}},

@@ -88,7 +88,13 @@ TEST_F(TextureRelease, ASourceTextureMakesItsPixelsWhenNeededAndDropsThemOnceUpl
   const auto source = Source();
   std::vector<uint8_t> current = source->pixels();
   int made = 0;
-  auto texture = eng::Texture::FromSource(8, 8, [&] { ++made; return current; }, "made");
+  auto texture = eng::Texture::FromSource(
+      8, 8,
+      [&] {
+        ++made;
+        return current;
+      },
+      "made");
   EXPECT_TRUE(texture->pixelsReleased());
   EXPECT_EQ(texture->width(), 8);
   EXPECT_FALSE(texture->opaque());

@@ -19,7 +19,8 @@ Color Mix(const Color& a, const Color& b, float t) { return a + (b - a) * t; }
 
 // The world shader on the CPU: gradient (bottom _Color2, top _Color) tints the texture where the
 // mask is white, the texture shows as it is where the mask is black; then blended over `under`.
-Color WorldReference(const Color& texel, float mask, const Color& top, const Color& bottom, float v, const Color& under) {
+Color WorldReference(const Color& texel, float mask, const Color& top, const Color& bottom, float v,
+                     const Color& under) {
   const Color tint = Mix(Bytes(bottom), Bytes(top), v);
   Color out{texel.r * (1.0f + (tint.r - 1.0f) * mask), texel.g * (1.0f + (tint.g - 1.0f) * mask),
             texel.b * (1.0f + (tint.b - 1.0f) * mask), texel.a * tint.a};
@@ -53,8 +54,8 @@ TEST_F(WorldShaderImage, TexturedMaskedGradientQuadMatchesTheCpuReference) {
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x) {
       const float v = (static_cast<float>(y) + 0.5f) / kSize;
-      const Color expected = WorldReference(PixelAt(*texture, x, y), PixelAt(*mask, x, y).r, top, bottom, v,
-                                            camera->backgroundColor);
+      const Color expected =
+          WorldReference(PixelAt(*texture, x, y), PixelAt(*mask, x, y).r, top, bottom, v, camera->backgroundColor);
       worst = std::max(worst, MaxChannelDifference(PixelAt(*frame, x, y), expected));
     }
   EXPECT_LT(worst, 3.0f / 255.0f);
@@ -71,7 +72,7 @@ TEST_F(WorldShaderImage, TextureOffsetAndScaleTileWithRepeatWrapping) {
   auto* quad = AddQuad("tiled", {0, 0, 0}, {2, 2, 1});
   quad->material().color = Color(1.0f);
   quad->material().mainTexture = texture;
-  quad->material().mainTextureScale = {2.0f, 2.0f};  // two tiles across and up
+  quad->material().mainTextureScale = {2.0f, 2.0f};     // two tiles across and up
   quad->material().mainTextureOffset = {0.5f, -0.25f};  // shifted by 16 and -8 texels
 
   auto frame = DrawFrame();

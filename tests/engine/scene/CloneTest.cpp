@@ -247,7 +247,7 @@ TEST_F(Cloning, CloneOfALiveObjectCopiesItsCurrentValues) {
   EXPECT_EQ(copy->target.Get(), &second->transform().GetChild(0)->GetChild(0)->gameObject());
   EXPECT_EQ(steps_.awake, before.awake + 2);  // a disabled component still wakes
   Run();
-  EXPECT_EQ(steps_.start, before.start + 1);  // only the enabled cap starts
+  EXPECT_EQ(steps_.start, before.start + 1);      // only the enabled cap starts
   EXPECT_EQ(scene().FindAll<Part>().size(), 4u);  // two live copies of root and cap
 }
 

@@ -106,10 +106,8 @@ TEST_F(Destroying, DestroyingAComponentLeavesItsObject) {
     SCOPED_TRACE(immediate);
     Probe* extra = other_->AddComponent<Probe>(lines_, "extra");
     const eng::Ref<Probe> ref(extra);
-    if (immediate)
-      scene().DestroyImmediate(extra);
-    else
-      scene().Destroy(extra);
+    if (immediate) scene().DestroyImmediate(extra);
+    else scene().Destroy(extra);
     EXPECT_EQ(ref.IsValid(), !immediate);
     Run();
     EXPECT_FALSE(ref.IsValid());

@@ -91,9 +91,9 @@ TEST_F(FrameOrder, OneFrameRunsItsPhasesInTheDocumentedOrder) {
   journal_.hook = [&](const std::string& who, const char* step) {
     if (who == "b" && std::string(step) == "Update") scene().Destroy(&b->gameObject());
   };
-  EXPECT_EQ(RunFrame(), (Lines{"system.FixedStep", "a.Start", "b.Start", "system.BeforeUpdate", "a.Update",
-                               "b.Update", "a.Routine", "a.LateUpdate", "b.LateUpdate", "b.OnDisable",
-                               "b.OnDestroy", "system.EndOfFrame", "system.Render"}));
+  EXPECT_EQ(RunFrame(), (Lines{"system.FixedStep", "a.Start", "b.Start", "system.BeforeUpdate", "a.Update", "b.Update",
+                               "a.Routine", "a.LateUpdate", "b.LateUpdate", "b.OnDisable", "b.OnDestroy",
+                               "system.EndOfFrame", "system.Render"}));
   EXPECT_EQ(RunFrame(), (Lines{"system.FixedStep", "system.BeforeUpdate", "a.Update", "a.Routine", "a.LateUpdate",
                                "system.EndOfFrame", "system.Render"}));
 }
@@ -152,12 +152,11 @@ TEST_F(FrameOrder, LoadingHoldsCreationStepsUntilEndLoadInTheOrderAdded) {
   x->AddComponent<Recorder>(journal_, "x2");
   EXPECT_TRUE(journal_.lines.empty());
   scene().EndLoad();
-  EXPECT_EQ(journal_.Take(),
-            (Lines{"x1.Awake", "x1.OnEnable", "y1.Awake", "y1.OnEnable", "x2.Awake", "x2.OnEnable"}));
+  EXPECT_EQ(journal_.Take(), (Lines{"x1.Awake", "x1.OnEnable", "y1.Awake", "y1.OnEnable", "x2.Awake", "x2.OnEnable"}));
 
   EXPECT_EQ(RunFrame(), (Lines{"system.FixedStep", "x1.Start", "y1.Start", "x2.Start", "system.BeforeUpdate",
-                               "x1.Update", "y1.Update", "x2.Update", "x1.LateUpdate", "y1.LateUpdate",
-                               "x2.LateUpdate", "system.EndOfFrame", "system.Render"}));
+                               "x1.Update", "y1.Update", "x2.Update", "x1.LateUpdate", "y1.LateUpdate", "x2.LateUpdate",
+                               "system.EndOfFrame", "system.Render"}));
   hidden->SetActive(true);
   EXPECT_EQ(journal_.Take(), (Lines{"hidden.Awake", "hidden.OnEnable"}));
 }
@@ -217,8 +216,7 @@ TEST_F(FrameOrder, ComponentsSwitchedMidWalkRunAtTheirTurnWhenLive) {
                                "system.EndOfFrame", "system.Render"}));
   journal_.hook = nullptr;
   EXPECT_EQ(RunFrame(), (Lines{"system.FixedStep", "system.BeforeUpdate", "a.Update", "b.Update", "c.Update",
-                               "a.LateUpdate", "b.LateUpdate", "c.LateUpdate", "system.EndOfFrame",
-                               "system.Render"}));
+                               "a.LateUpdate", "b.LateUpdate", "c.LateUpdate", "system.EndOfFrame", "system.Render"}));
 }
 
 // A step that switches its own object off while the object is being switched on: nothing stays live.

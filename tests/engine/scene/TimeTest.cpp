@@ -20,8 +20,10 @@ TEST(Time, RealFrameDurationIsClampedAndBrokenReadingsCountAsZero) {
     float realDelta;
     float expected;
   };
-  const Case cases[] = {{0.01f, 0.01f}, {1.0f / 3.0f, 1.0f / 3.0f}, {0.5f, 1.0f / 3.0f}, {10.0f, 1.0f / 3.0f},
-                        {inf, 1.0f / 3.0f}, {0.0f, 0.0f},            {-0.2f, 0.0f},      {nan, 0.0f}};
+  const Case cases[] = {{0.01f, 0.01f},      {1.0f / 3.0f, 1.0f / 3.0f},
+                        {0.5f, 1.0f / 3.0f}, {10.0f, 1.0f / 3.0f},
+                        {inf, 1.0f / 3.0f},  {0.0f, 0.0f},
+                        {-0.2f, 0.0f},       {nan, 0.0f}};
   eng::Time time;
   double total = 0.0;
   int64_t frame = 0;
@@ -89,13 +91,12 @@ TEST(Time, PhysicsStepsFollowAccumulatedGameTimeWithABoundPerFrame) {
     int mostPerFrame;
   };
   const Case cases[] = {
-      {1.0f / 60.0f, 1.0f, 60, 50, 1},  // 50 steps a second at 0.02 s
-      {1.0f / 60.0f, 1.0f, 61, 50, 1},
-      {0.05f, 1.0f, 10, 25, 3},         // 2.5 steps a frame: 2, 3, 2, 3, ...
-      {0.01f, 1.0f, 9, 4, 1},           // a step every other frame
-      {1.0f / 60.0f, 0.5f, 60, 25, 1},  // half speed, half the steps
-      {1.0f / 60.0f, 0.0f, 60, 0, 0},   // frozen: no steps at all
-      {1.0f, 1.0f, 3, 24, 8},           // clamped to 1/3 s: 16 steps wanted, 8 allowed; the backlog is dropped
+      {1.0f / 60.0f, 1.0f, 60, 50, 1},                            // 50 steps a second at 0.02 s
+      {1.0f / 60.0f, 1.0f, 61, 50, 1}, {0.05f, 1.0f, 10, 25, 3},  // 2.5 steps a frame: 2, 3, 2, 3, ...
+      {0.01f, 1.0f, 9, 4, 1},                                     // a step every other frame
+      {1.0f / 60.0f, 0.5f, 60, 25, 1},                            // half speed, half the steps
+      {1.0f / 60.0f, 0.0f, 60, 0, 0},                             // frozen: no steps at all
+      {1.0f, 1.0f, 3, 24, 8},  // clamped to 1/3 s: 16 steps wanted, 8 allowed; the backlog is dropped
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.frameDelta << " s x " << c.timeScale);

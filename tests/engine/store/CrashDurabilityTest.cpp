@@ -125,10 +125,8 @@ class PreferencesStoreCrashTest : public testing::Test {
     const pid_t child = fork();
     if (child == 0) {
       // Only async-signal-safe calls between fork and exec.
-      if (pipeFds[1] == kReportFd)
-        fcntl(kReportFd, F_SETFD, 0);
-      else
-        dup2(pipeFds[1], kReportFd);
+      if (pipeFds[1] == kReportFd) fcntl(kReportFd, F_SETFD, 0);
+      else dup2(pipeFds[1], kReportFd);
       execve(program.c_str(), arguments, environment.data());
       _exit(127);
     }

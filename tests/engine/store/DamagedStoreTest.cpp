@@ -116,29 +116,39 @@ TEST_F(PreferencesStoreDamageTest, BadFileIsSetAsideOnceAndAFreshStoreStarts) {
   const DamageCase cases[] = {
       {"garbage bytes", [](const std::string& path) { WriteBytes(path, std::string(3000, '\x5a') + "junk"); }},
       {"text file", [](const std::string& path) { WriteBytes(path, "SystemCounter=3\nBestScore=9\n"); }},
-      {"store cut to 100 bytes", [](const std::string& path) {
+      {"store cut to 100 bytes",
+       [](const std::string& path) {
          MakeRealStore(path);
          fs::resize_file(path, 100);
        }},
-      {"store cut to one page", [](const std::string& path) {
+      {"store cut to one page",
+       [](const std::string& path) {
          MakeRealStore(path);
          fs::resize_file(path, 4096);
        }},
-      {"store cut in half", [](const std::string& path) {
+      {"store cut in half",
+       [](const std::string& path) {
          MakeRealStore(path);
          fs::resize_file(path, fs::file_size(path) / 2);
        }},
-      {"foreign database", [](const std::string& path) {
-         RunSql(path, "CREATE TABLE scores (name TEXT, points INT); CREATE TABLE players (id INTEGER PRIMARY KEY);"
-                      "INSERT INTO scores VALUES ('ann', 3)");
+      {"foreign database",
+       [](const std::string& path) {
+         RunSql(path,
+                "CREATE TABLE scores (name TEXT, points INT); CREATE TABLE players (id INTEGER PRIMARY KEY);"
+                "INSERT INTO scores VALUES ('ann', 3)");
        }},
-      {"prefs table of another layout", [](const std::string& path) {
-         RunSql(path, "CREATE TABLE prefs (key TEXT, value INT, stamp INT); INSERT INTO prefs VALUES ('BestScore', 3, 0)");
-       }, 1},
-      {"our store with an extra table", [](const std::string& path) {
+      {"prefs table of another layout",
+       [](const std::string& path) {
+         RunSql(path,
+                "CREATE TABLE prefs (key TEXT, value INT, stamp INT); INSERT INTO prefs VALUES ('BestScore', 3, 0)");
+       },
+       1},
+      {"our store with an extra table",
+       [](const std::string& path) {
          MakeRealStore(path);
          RunSql(path, "CREATE TABLE extra (x)");
-       }, 200},
+       },
+       200},
       {"folder in its place", [](const std::string& path) { fs::create_directory(path); }},
   };
   int index = 0;
@@ -163,8 +173,8 @@ TEST_F(PreferencesStoreDamageTest, MovingAsideTakesTheJournalsAlongAndDropsTheIn
   for (const char* suffix : {"", "-wal", "-journal", "-shm"}) WriteBytes(path_ + suffix, std::string("bytes") + suffix);
   const eng::AsideResult result = eng::MoveAside(path_);
   EXPECT_EQ(result.error, "");
-  ASSERT_EQ(AsideFiles(), (std::vector<std::string>{result.asideName, result.asideName + "-journal",
-                                                     result.asideName + "-wal"}));
+  ASSERT_EQ(AsideFiles(),
+            (std::vector<std::string>{result.asideName, result.asideName + "-journal", result.asideName + "-wal"}));
   EXPECT_EQ(ReadBytes(result.asideName), "bytes");
   EXPECT_EQ(ReadBytes(result.asideName + "-wal"), "bytes-wal");
   EXPECT_EQ(ReadBytes(result.asideName + "-journal"), "bytes-journal");

@@ -60,10 +60,8 @@ TEST_F(PreferencesStoreTest, ValuesRoundTripAndListInKeyOrder) {
   };
   auto store = Open();
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-    if (const int* number = std::get_if<int>(&it->value))
-      store->SetInt(it->key, *number);
-    else
-      store->SetText(it->key, std::get<std::string>(it->value));
+    if (const int* number = std::get_if<int>(&it->value)) store->SetInt(it->key, *number);
+    else store->SetText(it->key, std::get<std::string>(it->value));
   }
   for (const auto& entry : entries) {
     EXPECT_TRUE(store->HasKey(entry.key)) << entry.key;
@@ -161,7 +159,10 @@ TEST_F(PreferencesStoreTest, NestedGroupsJoinTheOuterOne) {
   {
     auto outer = store->BeginGroup();
     store->SetInt("a", 10);
-    { auto inner = store->BeginGroup(); store->SetInt("b", 20); }  // dropped: the whole group goes
+    {
+      auto inner = store->BeginGroup();
+      store->SetInt("b", 20);
+    }  // dropped: the whole group goes
     store->SetInt("c", 30);
     EXPECT_FALSE(outer.Commit());
   }

@@ -29,8 +29,8 @@ inline void SwapRows(const std::string& path, const std::string& a, const std::s
   auto pointerOf = [&](const std::string& key) -> std::size_t {
     for (int i = 0; i < cells; ++i) {
       const std::size_t slot = page + 8 + 2 * static_cast<std::size_t>(i);
-      const std::size_t cell = page + ((static_cast<unsigned char>(bytes[slot]) << 8) |
-                                       static_cast<unsigned char>(bytes[slot + 1]));
+      const std::size_t cell =
+          page + ((static_cast<unsigned char>(bytes[slot]) << 8) | static_cast<unsigned char>(bytes[slot + 1]));
       if (bytes.compare(cell + 4, key.size(), key) == 0) return slot;
     }
     return 0;

@@ -85,7 +85,7 @@ TEST(ButtonClick, PressedStateAndRepeatedTaps) {
   EXPECT_EQ(t.clicks, 1);
   t.f.Frame();
   t.f.Frame();
-  EXPECT_EQ(t.clicks, 1);  // fires once
+  EXPECT_EQ(t.clicks, 1);     // fires once
   t.f.Frame([&](Input& in) {  // down and up inside one frame still clicks
     in.PointerDown(centre);
     in.PointerUp(centre);

@@ -113,7 +113,9 @@ TEST(OverlayQuads, GlyphQuadsSampleCoverageAndFollowAlignment) {
   const int y0 = static_cast<int>(quads[0].uv[0].y * static_cast<float>(atlas->height()));
   const int y1 = static_cast<int>(quads[0].uv[2].y * static_cast<float>(atlas->height()));
   for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) covered += px[(static_cast<size_t>(y) * static_cast<size_t>(atlas->width()) + static_cast<size_t>(x)) * 4 + 3] > 128;
+    for (int x = x0; x < x1; ++x)
+      covered +=
+          px[(static_cast<size_t>(y) * static_cast<size_t>(atlas->width()) + static_cast<size_t>(x)) * 4 + 3] > 128;
   EXPECT_GT(covered, (x1 - x0) * (y1 - y0) / 4);  // 'H' is mostly ink
 
   const QuadBounds left = BoundsOf(quads, 0, quads.size());
@@ -170,7 +172,7 @@ TEST(OverlayQuads, GlyphAtlasTextureIsReusedAcrossFrames) {
   quads.clear();
   f.ui->CollectOverlay(quads);
   EXPECT_EQ(quads[0].texture->version(), version);  // nothing new: no upload
-  label->setText("21");  // same glyphs
+  label->setText("21");                             // same glyphs
   quads.clear();
   f.ui->CollectOverlay(quads);
   EXPECT_EQ(quads[0].texture->version(), version);

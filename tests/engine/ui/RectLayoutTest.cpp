@@ -43,8 +43,7 @@ TEST_P(AnchoringAtScreenSize, CornerKeepsMarginAndCentreStaysCentred) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, AnchoringAtScreenSize,
-                         ::testing::Values(ScreenCase{540, 960}, ScreenCase{1080, 2340}),
-                         [](const auto& info) {
+                         ::testing::Values(ScreenCase{540, 960}, ScreenCase{1080, 2340}), [](const auto& info) {
                            return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
 

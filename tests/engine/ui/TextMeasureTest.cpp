@@ -69,7 +69,8 @@ TEST_F(TextFixture, KernedPairsAreTighterThanTheirAdvances) {
   ASSERT_TRUE(font.IsValid());
   for (const char* pair : {"AV", "Ty", "VA", "To"}) {
     const float unkerned = font.Advance(static_cast<uint8_t>(pair[0])) + font.Advance(static_cast<uint8_t>(pair[1]));
-    const float kern = font.Kerning(font.GlyphIndex(static_cast<uint8_t>(pair[0])), font.GlyphIndex(static_cast<uint8_t>(pair[1])));
+    const float kern =
+        font.Kerning(font.GlyphIndex(static_cast<uint8_t>(pair[0])), font.GlyphIndex(static_cast<uint8_t>(pair[1])));
     EXPECT_LT(kern, -0.01f) << pair;
     EXPECT_NEAR(font.LineAdvance(pair), unkerned + kern, 1e-6f) << pair;
     EXPECT_NEAR(Measure(pair).x, (unkerned + kern) * 48.0f, 1e-3f) << pair;
@@ -143,11 +144,11 @@ TEST(Utf8, DecodesAndReplacesBadSequences) {
   };
   const Case cases[] = {
       {"Ab", {'A', 'b'}},
-      {"\xD0\x9F\xD1\x91", {0x41F, 0x451}},             // "Пё"
+      {"\xD0\x9F\xD1\x91", {0x41F, 0x451}},  // "Пё"
       {"\xE2\x82\xAC\xF0\x9F\x98\x80", {0x20AC, 0x1F600}},
-      {"\xC0\xAF", {kReplacementCharacter, kReplacementCharacter}},  // overlong '/'
+      {"\xC0\xAF", {kReplacementCharacter, kReplacementCharacter}},                             // overlong '/'
       {"\xED\xA0\x80", {kReplacementCharacter, kReplacementCharacter, kReplacementCharacter}},  // surrogate
-      {"x\xE2\x82", {'x', kReplacementCharacter, kReplacementCharacter}},  // cut short
+      {"x\xE2\x82", {'x', kReplacementCharacter, kReplacementCharacter}},                       // cut short
       {"\x80z", {kReplacementCharacter, 'z'}},
   };
   for (const Case& c : cases) {

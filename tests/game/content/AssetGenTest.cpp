@@ -42,12 +42,9 @@ nlohmann::json ReadJson(const fs::path& path) {
 }
 
 std::uint32_t U32le(const Bytes& b, std::size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
-         (static_cast<std::uint32_t>(b[at + 3]) << 24);
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
-std::uint16_t U16le(const Bytes& b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
+std::uint16_t U16le(const Bytes& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); }
 bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -58,16 +55,13 @@ struct Picture {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> rgba;
-  int At(int x, int y, int channel) const {
-    return rgba[(static_cast<std::size_t>(y) * width + x) * 4 + channel];
-  }
+  int At(int x, int y, int channel) const { return rgba[(static_cast<std::size_t>(y) * width + x) * 4 + channel]; }
 };
 
 Picture Decode(const Bytes& png) {
   Picture p;
   int channels = 0;
-  stbi_uc* data = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &p.width,
-                                        &p.height, &channels, 4);
+  stbi_uc* data = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &p.width, &p.height, &channels, 4);
   if (data) {
     p.rgba.assign(data, data + static_cast<std::size_t>(p.width) * p.height * 4);
     stbi_image_free(data);
@@ -94,8 +88,7 @@ bool TilesSeamlessly(const Picture& p) {
   double innerX = 0, innerY = 0;
   for (int x = 1; x < p.width; ++x) innerX = std::max(innerX, ColumnStep(p, x - 1, x));
   for (int y = 1; y < p.height; ++y) innerY = std::max(innerY, RowStep(p, y - 1, y));
-  return ColumnStep(p, p.width - 1, 0) <= innerX * 1.1 + 1.0 &&
-         RowStep(p, p.height - 1, 0) <= innerY * 1.1 + 1.0;
+  return ColumnStep(p, p.width - 1, 0) <= innerX * 1.1 + 1.0 && RowStep(p, p.height - 1, 0) <= innerY * 1.1 + 1.0;
 }
 
 struct Wav {
@@ -122,8 +115,7 @@ Wav ParseWav(const Bytes& b) {
       w.bits = U16le(b, body + 14);
       haveFormat = true;
     } else if (tag == "data" && haveFormat) {
-      for (std::size_t i = 0; i + 1 < size; i += 2)
-        w.samples.push_back(static_cast<std::int16_t>(U16le(b, body + i)));
+      for (std::size_t i = 0; i + 1 < size; i += 2) w.samples.push_back(static_cast<std::int16_t>(U16le(b, body + i)));
       w.valid = true;
     }
     at = body + size + (size & 1U);
@@ -147,8 +139,7 @@ class GeneratedAssets : public ::testing::Test {
   }
 
   static bool Listed(const std::string& name) {
-    return std::any_of(entries_.begin(), entries_.end(),
-                       [&](const ManifestEntry& e) { return e.name == name; });
+    return std::any_of(entries_.begin(), entries_.end(), [&](const ManifestEntry& e) { return e.name == name; });
   }
   static fs::path Asset(const std::string& name) { return fs::path(paths_.assetDir) / name; }
   static fs::path Data(const std::string& name) { return fs::path(paths_.dataDir) / name; }
@@ -180,8 +171,7 @@ TEST_F(GeneratedAssets, EveryFileTheThemesAndShopNameIsGenerated) {
     EXPECT_EQ(t.value("id", -1), static_cast<int>(i));
     EXPECT_GT(t.value("price", -1), lastPrice) << "prices must rise, theme " << i;
     lastPrice = t.value("price", -1);
-    for (const char* part :
-         {"player", "playerMask", "platform", "platformMask", "bg", "bgMask", "floor", "floorMask"})
+    for (const char* part : {"player", "playerMask", "platform", "platformMask", "bg", "bgMask", "floor", "floorMask"})
       EXPECT_TRUE(Listed(t.value(part, ""))) << "theme " << i << " " << part;
     const auto& sounds = t["sounds"];
     EXPECT_TRUE(Listed(sounds.value("jump", ""))) << "theme " << i;
@@ -193,10 +183,9 @@ TEST_F(GeneratedAssets, EveryFileTheThemesAndShopNameIsGenerated) {
   }
   EXPECT_EQ(themes["themes"][0].value("price", -1), 0);
   for (const char* name :
-       {"sprite_white.png", "sprite_round.png", "sprite_circle.png", "sprite_hitMid.png",
-        "sprite_hitSide.png", "sprite_icon.png", "sprite_play.png", "sprite_soundOn.png",
-        "sprite_soundOff.png", "sprite_themes.png", "sprite_lock.png", "sprite_shadow.png", "sprite_glow.png",
-        "buy_success.wav", "buy_error.wav"})
+       {"sprite_white.png", "sprite_round.png", "sprite_circle.png", "sprite_hitMid.png", "sprite_hitSide.png",
+        "sprite_icon.png", "sprite_play.png", "sprite_soundOn.png", "sprite_soundOff.png", "sprite_themes.png",
+        "sprite_lock.png", "sprite_shadow.png", "sprite_glow.png", "buy_success.wav", "buy_error.wav"})
     EXPECT_TRUE(Listed(name)) << name;
 }
 
@@ -257,8 +246,7 @@ TEST_F(GeneratedAssets, TexturesAreLightRgbaAndMasksGreyWithAPattern) {
     } else {
       EXPECT_GT(mean, 0.75) << e.name << ": a dark texture would dim every tint";
     }
-    const bool repeats =
-        e.name.find("_bg") != std::string::npos || e.name.find("_floor") != std::string::npos;
+    const bool repeats = e.name.find("_bg") != std::string::npos || e.name.find("_floor") != std::string::npos;
     if (repeats) {
       EXPECT_TRUE(TilesSeamlessly(p)) << e.name;
     }
@@ -271,11 +259,8 @@ TEST_F(GeneratedAssets, SoundsArePcmMonoAndStartAndEndWithoutAClick) {
     const char* prefix;
     double minSeconds, maxSeconds;
   };
-  const Kind kinds[] = {{"jump_", 0.05, 0.2},
-                        {"hit_", 0.25, 0.5},
-                        {"split_", 0.08, 0.25},
-                        {"expand_", 0.2, 0.4},
-                        {"buy_", 0.1, 0.6}};
+  const Kind kinds[] = {
+      {"jump_", 0.05, 0.2}, {"hit_", 0.25, 0.5}, {"split_", 0.08, 0.25}, {"expand_", 0.2, 0.4}, {"buy_", 0.1, 0.6}};
   for (const ManifestEntry& e : entries_) {
     if (!EndsWith(e.name, ".wav")) continue;
     const Wav w = ParseWav(ReadBytes(Asset(e.name)));
@@ -287,16 +272,14 @@ TEST_F(GeneratedAssets, SoundsArePcmMonoAndStartAndEndWithoutAClick) {
     ASSERT_FALSE(w.samples.empty()) << e.name;
     EXPECT_LT(std::abs(w.samples.front()), 300) << e.name;
     EXPECT_LT(std::abs(w.samples.back()), 300) << e.name;
-    const int peak =
-        std::abs(*std::max_element(w.samples.begin(), w.samples.end(),
-                                   [](int a, int b) { return std::abs(a) < std::abs(b); }));
+    const int peak = std::abs(
+        *std::max_element(w.samples.begin(), w.samples.end(), [](int a, int b) { return std::abs(a) < std::abs(b); }));
     EXPECT_GT(peak, 8000) << e.name << " is nearly silent";
     const double seconds = static_cast<double>(w.samples.size()) / w.rate;
-    const auto kind = std::find_if(std::begin(kinds), std::end(kinds),
-                                   [&](const Kind& k) { return e.name.rfind(k.prefix, 0) == 0; });
+    const auto kind =
+        std::find_if(std::begin(kinds), std::end(kinds), [&](const Kind& k) { return e.name.rfind(k.prefix, 0) == 0; });
     ASSERT_NE(kind, std::end(kinds)) << "unexpected sound " << e.name;
-    EXPECT_TRUE(seconds >= kind->minSeconds && seconds <= kind->maxSeconds)
-        << e.name << " lasts " << seconds << " s";
+    EXPECT_TRUE(seconds >= kind->minSeconds && seconds <= kind->maxSeconds) << e.name << " lasts " << seconds << " s";
   }
 }
 
@@ -310,8 +293,7 @@ TEST_F(GeneratedAssets, DataFilesHoldWhatTheSceneNeeds) {
     for (const char* list : {"gradient", "player"})
       for (const auto& colour : p[list]) {
         ASSERT_EQ(colour.size(), 4u);
-        for (const auto& channel : colour)
-          EXPECT_TRUE(channel.get<double>() >= 0.0 && channel.get<double>() <= 1.0);
+        for (const auto& channel : colour) EXPECT_TRUE(channel.get<double>() >= 0.0 && channel.get<double>() <= 1.0);
       }
   }
 
@@ -321,9 +303,8 @@ TEST_F(GeneratedAssets, DataFilesHoldWhatTheSceneNeeds) {
     EXPECT_FALSE(settings.value(key, "").empty()) << key;
 
   const nlohmann::json texts = ReadJson(Data("texts.json"));
-  for (const char* key :
-       {"play", "themes", "exitTitle", "exitYes", "exitNo", "rateTitle", "rateNow", "rateLater",
-        "rateNever", "best", "newRecord", "locked", "share"}) {
+  for (const char* key : {"play", "themes", "exitTitle", "exitYes", "exitNo", "rateTitle", "rateNow", "rateLater",
+                          "rateNever", "best", "newRecord", "locked", "share"}) {
     ASSERT_TRUE(texts["texts"].contains(key)) << key;
     EXPECT_FALSE(texts["texts"][key].value("eng", "").empty()) << key;
     EXPECT_FALSE(texts["texts"][key].value("rus", "").empty()) << key;
@@ -334,10 +315,8 @@ TEST_F(GeneratedAssets, ASecondRunWritesTheSameBytes) {
   const fs::path generator = fs::path(HOPLARK_BINARY).parent_path() / "hoplark_assetgen";
   if (!fs::exists(generator) || std::getenv("HOPLARK_ASSET_DIR"))
     GTEST_SKIP() << "needs the build's own generator and asset folder";
-  const fs::path again =
-      fs::temp_directory_path() / ("hoplark_assetgen_test_" + std::to_string(::getpid()));
-  const std::string command =
-      "\"" + generator.string() + "\" \"" + again.string() + "\" > /dev/null";
+  const fs::path again = fs::temp_directory_path() / ("hoplark_assetgen_test_" + std::to_string(::getpid()));
+  const std::string command = "\"" + generator.string() + "\" \"" + again.string() + "\" > /dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
   for (const ManifestEntry& e : entries_)
     EXPECT_TRUE(ReadBytes(again / e.name) == ReadBytes(Asset(e.name))) << e.name << " differs";

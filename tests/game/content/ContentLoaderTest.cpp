@@ -71,10 +71,8 @@ TEST(ContentLoader, DamagedPalettesWarnAndKeepAtLeastOnePalette) {
       {"list missing", "{\"colours\": []}", 0},
       {"list of the wrong kind", "{\"palettes\": {\"a\": 1}}", 0},
       {"empty list", "{\"palettes\": []}", 0},
-      {"one gradient colour",
-       "{\"palettes\": [{\"gradient\": [[1,0,0,1]], \"player\": [[0,0,0,1]]}]}", 0},
-      {"channel as text",
-       "{\"palettes\": [{\"gradient\": [[1,0,0,1],[\"red\",0,0,1]], \"player\": [[0,0,0,1]]}]}", 0},
+      {"one gradient colour", "{\"palettes\": [{\"gradient\": [[1,0,0,1]], \"player\": [[0,0,0,1]]}]}", 0},
+      {"channel as text", "{\"palettes\": [{\"gradient\": [[1,0,0,1],[\"red\",0,0,1]], \"player\": [[0,0,0,1]]}]}", 0},
       {"no block colour", "{\"palettes\": [{\"gradient\": [[1,0,0,1],[0,1,0,1]], \"player\": []}]}", 0},
       {"one bad among good",
        "{\"palettes\": [{\"gradient\": [[1,0,0],[0,1,0]], \"player\": [[0,0,1]]}, {\"gradient\": 5}]}", 1},
@@ -137,8 +135,8 @@ TEST(ContentLoader, ThemesAreKeptByIdWithAbsentFilesAsNone) {
   Loader l;
   std::string json = "{\"themes\": [";
   for (int id = 9; id >= 0; --id) {
-    json += "{\"id\": " + std::to_string(id) + ", \"price\": " + std::to_string(id * 10) +
-            ", \"player\": \"p" + std::to_string(id) + ".png\", \"bgMask\": null, \"sounds\": {\"jump\": null}}";
+    json += "{\"id\": " + std::to_string(id) + ", \"price\": " + std::to_string(id * 10) + ", \"player\": \"p" +
+            std::to_string(id) + ".png\", \"bgMask\": null, \"sounds\": {\"jump\": null}}";
     json += id ? "," : "";
   }
   json += ", {\"id\": 3, \"price\": 1}]}";  // a repeated id is refused
@@ -231,7 +229,7 @@ TEST(ContentLoader, DataFilesThatAreNoRegularFilesFallBackToTheDefaults) {
   const fs::path dir = fs::temp_directory_path() / ("hoplark-odd-data-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
-  fs::create_symlink("/dev/zero", dir / "palettes.json");  // endless
+  fs::create_symlink("/dev/zero", dir / "palettes.json");       // endless
   ASSERT_EQ(::mkfifo((dir / "themes.json").c_str(), 0600), 0);  // no writer: reading would block
   fs::create_directories(dir / "texts.json");
   {

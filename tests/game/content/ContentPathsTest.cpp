@@ -42,7 +42,7 @@ TEST_F(ContentPathsResolve, WithoutAnInstalledTreeTheBuildsFoldersServe) {
   const struct {
     const char* name;
     bool data, assets;
-    const char* expectedData;    // "installed" or the build folder
+    const char* expectedData;  // "installed" or the build folder
     const char* expectedAssets;
   } cases[] = {
       {"nothing installed", false, false, "/build/data", "/build/assets"},

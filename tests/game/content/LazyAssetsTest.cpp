@@ -44,8 +44,8 @@ void WriteWav(const std::string& path, uint32_t frames) {
   id("data");
   put(frames * 2, 4);
   for (uint32_t i = 0; i < frames; ++i) put(i * 100, 2);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
-                                              static_cast<std::streamsize>(b.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 // An asset folder with one good texture (block.png, 4 x 2) and one good sound (jump.wav, 40 frames).
@@ -53,9 +53,10 @@ class AssetFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     log.SetEcho(false);
-    paths.assetDir = (fs::path(::testing::TempDir()) /
-                      ("hoplark_assets_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())))
-                         .string();
+    paths.assetDir =
+        (fs::path(::testing::TempDir()) /
+         ("hoplark_assets_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())))
+            .string();
     fs::create_directories(paths.assetDir);
     std::vector<uint8_t> rgba(4 * 2 * 4, 200);
     ASSERT_TRUE(eng::SavePng(*eng::Texture::FromPixels(4, 2, rgba, "block"), paths.Asset("block.png"), log));

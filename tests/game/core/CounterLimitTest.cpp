@@ -20,7 +20,7 @@ TEST(SysSaturatingAdd, HoldsAtTheLimitsInsteadOfWrapping) {
   struct Case {
     int value, amount, sum;
   };
-  const Case cases[] = {{1, 2, 3},           {kMax - 4, 4, kMax}, {kMax - 1, 4, kMax}, {kMax, 1, kMax},
+  const Case cases[] = {{1, 2, 3},           {kMax - 4, 4, kMax}, {kMax - 1, 4, kMax},  {kMax, 1, kMax},
                         {kMax, kMax, kMax},  {kMin, -1, kMin},    {kMin + 1, -5, kMin}, {-3, 5, 2},
                         {kMax, -1, kMax - 1}};
   for (const Case& c : cases) EXPECT_EQ(Sys::SaturatingAdd(c.value, c.amount), c.sum) << c.value << " + " << c.amount;

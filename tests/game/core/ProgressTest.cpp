@@ -144,9 +144,12 @@ TEST(GameSettingsTest, SaltMustBe31WordCharacters) {
   const struct {
     const char* salt;
     bool valid;
-  } cases[] = {{"Hoplark_progress_digest_salt_01", true}, {"abcdefghijklmnopqrstuvwxyz01234", true},
-               {"abcdefghijklmnopqrstuvwxyz0123", false}, {"abcdefghijklmnopqrstuvwxyz012345", false},
-               {"abcdefghijklmnopqrstuvwxyz 1234", false}, {"abcdefghijklmnopqrstuvwxyz-1234", false},
+  } cases[] = {{"Hoplark_progress_digest_salt_01", true},
+               {"abcdefghijklmnopqrstuvwxyz01234", true},
+               {"abcdefghijklmnopqrstuvwxyz0123", false},
+               {"abcdefghijklmnopqrstuvwxyz012345", false},
+               {"abcdefghijklmnopqrstuvwxyz 1234", false},
+               {"abcdefghijklmnopqrstuvwxyz-1234", false},
                {"", false}};
   for (const auto& c : cases) EXPECT_EQ(game::GameSettings::IsValidSalt(c.salt), c.valid) << c.salt;
   game::GameSettings settings;

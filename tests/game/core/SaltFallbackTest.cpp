@@ -33,7 +33,8 @@ TEST(SaltFallback, ProgressSurvivesLaunchesWithoutAReadableSettingsFile) {
   fs::remove_all(data);
   fs::create_directories(data);
   const std::string shipped = content::ContentPaths::Default().dataDir;
-  for (const char* file : {"palettes.json", "themes.json", "texts.json"}) fs::copy_file(shipped + "/" + file, data / file);
+  for (const char* file : {"palettes.json", "themes.json", "texts.json"})
+    fs::copy_file(shipped + "/" + file, data / file);
 
   gametest::Launches launches;
   gametest::Round& first = launches.Next();

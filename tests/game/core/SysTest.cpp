@@ -18,8 +18,12 @@ struct LerpCase {
 
 TEST(SysSmoothLerp, ClampsAndEasesLikeHalfACosine) {
   const LerpCase cases[] = {
-      {0.0f, 1.0f, -5.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f, 0.0f},  {2.0f, 7.0f, -0.1f, 2.0f, 0.0f},
-      {0.0f, 1.0f, 1.0f, 1.0f, 1e-7f}, {0.0f, 1.0f, 3.0f, 1.0f, 1e-7f}, {0.0f, 1.0f, 0.5f, 0.5f, 1e-6f},
+      {0.0f, 1.0f, -5.0f, 0.0f, 0.0f},
+      {0.0f, 1.0f, 0.0f, 0.0f, 0.0f},
+      {2.0f, 7.0f, -0.1f, 2.0f, 0.0f},
+      {0.0f, 1.0f, 1.0f, 1.0f, 1e-7f},
+      {0.0f, 1.0f, 3.0f, 1.0f, 1e-7f},
+      {0.0f, 1.0f, 0.5f, 0.5f, 1e-6f},
       {0.0f, 1.0f, 0.25f, 0.14644662f, 1e-6f},  // (1 - cos(pi / 4)) / 2
       {3.0f, -1.0f, 0.75f, 3.0f - 4.0f * 0.85355339f, 1e-5f},
   };
@@ -79,8 +83,13 @@ TEST(SysNormalizeBigNumber, GroupsDigitsInThreesFromTheRight) {
   const struct {
     const char* in;
     const char* out;
-  } cases[] = {{"", ""},           {"1", "1"},           {"12", "12"},          {"123", "123"},
-               {"1234", "1 234"},  {"123456", "123 456"}, {"1234567", "1 234 567"},
+  } cases[] = {{"", ""},
+               {"1", "1"},
+               {"12", "12"},
+               {"123", "123"},
+               {"1234", "1 234"},
+               {"123456", "123 456"},
+               {"1234567", "1 234 567"},
                {"1234567890", "1 234 567 890"}};
   for (const auto& c : cases) EXPECT_EQ(Sys::NormalizeBigNumber(c.in), c.out) << c.in;
 }
@@ -88,9 +97,8 @@ TEST(SysNormalizeBigNumber, GroupsDigitsInThreesFromTheRight) {
 TEST(SysStepAngle, SnapsHalvesToEvenAndDropsWholeTurns) {
   const struct {
     float angle, step, expected;
-  } cases[] = {{22.5f, 45.0f, 0.0f},  {67.5f, 45.0f, 90.0f}, {-100.0f, 45.0f, -90.0f},
-               {370.0f, 45.0f, 0.0f}, {112.5f, 45.0f, 90.0f}, {-22.5f, 45.0f, 0.0f},
-               {100.0f, 30.0f, 90.0f}, {0.0f, 45.0f, 0.0f}};
+  } cases[] = {{22.5f, 45.0f, 0.0f},   {67.5f, 45.0f, 90.0f}, {-100.0f, 45.0f, -90.0f}, {370.0f, 45.0f, 0.0f},
+               {112.5f, 45.0f, 90.0f}, {-22.5f, 45.0f, 0.0f}, {100.0f, 30.0f, 90.0f},   {0.0f, 45.0f, 0.0f}};
   for (const auto& c : cases) EXPECT_FLOAT_EQ(Sys::StepAngle(c.angle, c.step), c.expected) << c.angle;
   EXPECT_EQ(Sys::RoundHalfEven(2.5f), 2.0f);
   EXPECT_EQ(Sys::RoundHalfEven(3.5f), 4.0f);

@@ -78,15 +78,17 @@ TEST_P(LandingByDistance, JudgesOnTheHorizontalDistance) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Distances, LandingByDistance,
-    testing::Values(DistanceCase{"Zero", 0.0f, Outcome::Perfect}, DistanceCase{"JustInside", 0.0249f, Outcome::Perfect},
-                    DistanceCase{"JustInsideLeft", -0.0249f, Outcome::Perfect},
-                    // 0.025f lies slightly above 0.025; the threshold is compared in double.
-                    DistanceCase{"FloatNearestThreshold", 0.025f, Outcome::Partial},
-                    DistanceCase{"Half", 0.5f, Outcome::Partial}, DistanceCase{"AlmostWidth", -0.999f, Outcome::Partial},
-                    DistanceCase{"EqualsWidth", 1.0f, Outcome::Miss}, DistanceCase{"Beyond", -1.4f, Outcome::Miss}),
-    [](const testing::TestParamInfo<DistanceCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Distances, LandingByDistance,
+                         testing::Values(DistanceCase{"Zero", 0.0f, Outcome::Perfect},
+                                         DistanceCase{"JustInside", 0.0249f, Outcome::Perfect},
+                                         DistanceCase{"JustInsideLeft", -0.0249f, Outcome::Perfect},
+                                         // 0.025f lies slightly above 0.025; the threshold is compared in double.
+                                         DistanceCase{"FloatNearestThreshold", 0.025f, Outcome::Partial},
+                                         DistanceCase{"Half", 0.5f, Outcome::Partial},
+                                         DistanceCase{"AlmostWidth", -0.999f, Outcome::Partial},
+                                         DistanceCase{"EqualsWidth", 1.0f, Outcome::Miss},
+                                         DistanceCase{"Beyond", -1.4f, Outcome::Miss}),
+                         [](const testing::TestParamInfo<DistanceCase>& info) { return std::string(info.param.name); });
 
 TEST(LandingStreak, PointsWideningAndRestartOfTheStreak) {
   gametest::Round round;
@@ -105,10 +107,8 @@ TEST(LandingStreak, PointsWideningAndRestartOfTheStreak) {
     points.push_back(round.LandAt(0.0f));
     EXPECT_EQ(Hit::sequence, n);
     const float width = Player::GetScale(round.player().transform());
-    if (n >= 6)
-      EXPECT_FLOAT_EQ(round.player().GetNextHeight(), eng::Clamp01(width + 0.2f)) << n;
-    else
-      EXPECT_FLOAT_EQ(round.player().GetNextHeight(), width) << n;
+    if (n >= 6) EXPECT_FLOAT_EQ(round.player().GetNextHeight(), eng::Clamp01(width + 0.2f)) << n;
+    else EXPECT_FLOAT_EQ(round.player().GetNextHeight(), width) << n;
     if (n == 6) {
       // The sixth landing was on a 0.7-wide platform: it grows by 0.2 while the next jump may start.
       EXPECT_NEAR(widthBeforeSixth, 0.7f, 1e-5f);

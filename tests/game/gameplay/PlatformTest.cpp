@@ -85,8 +85,8 @@ TEST(PlatformSlide, NewPlatformWaitsAtTenUntilItsFirstStep) {
   ASSERT_NE(&fresh, &landed);
   EXPECT_EQ(fresh.transform().position().x, 10.0f);
   const eng::Transform& lt = landed.transform();
-  EXPECT_NEAR(fresh.transform().position().y,
-              lt.position().y + lt.localScale().y * 0.5f + round.player().height + 0.5f, 1e-5f);
+  EXPECT_NEAR(fresh.transform().position().y, lt.position().y + lt.localScale().y * 0.5f + round.player().height + 0.5f,
+              1e-5f);
   EXPECT_EQ(fresh.transform().position().z, 0.25f);
   EXPECT_NE(fresh.isEven, landed.isEven);
   EXPECT_TRUE(fresh.isMoving);
@@ -190,8 +190,7 @@ TEST_P(PlatformExpand, WidensBy0Point2UpToFull) {
   bm.mainTextureOffset = {0.3f, 0.2f};
   auto* audio = p.GetComponent<eng::AudioSource>();
   ASSERT_NE(audio, nullptr);
-  const bool hasClips =
-      !Globals::data->levelTheme[static_cast<size_t>(Globals::themeID)].soundSet.expand.empty();
+  const bool hasClips = !Globals::data->levelTheme[static_cast<size_t>(Globals::themeID)].soundSet.expand.empty();
 
   player.StartRoutine(p.Expand());
   EXPECT_EQ(p.expandProcess, c.grows);

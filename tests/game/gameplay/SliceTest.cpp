@@ -15,8 +15,8 @@ using game::Player;
 
 struct SliceCase {
   const char* name;
-  float rotationZ;     // the block's turn
-  float platformX;     // block at 0, both 1 wide
+  float rotationZ;  // the block's turn
+  float platformX;  // block at 0, both 1 wide
   eng::Vec2 blockScale, blockOffset;
   float blockX;
   eng::Vec2 pieceScale, pieceOffset;
@@ -66,7 +66,8 @@ TEST_P(Slicing, CutsTheOverhangAndTrimsTheTextures) {
   EXPECT_NEAR(pt.position().y, y - 0.07f, tol);
   // Same turn as the block.
   const eng::Vec3 worldX(1.0f, 0.0f, 0.0f);
-  EXPECT_NEAR(glm::distance(pt.InverseTransformDirection(worldX), block.InverseTransformDirection(worldX)), 0.0f, 1e-5f);
+  EXPECT_NEAR(glm::distance(pt.InverseTransformDirection(worldX), block.InverseTransformDirection(worldX)), 0.0f,
+              1e-5f);
   const eng::Material& pieceMaterial = piece.GetComponent<eng::Renderer>()->material();
   EXPECT_NEAR(pieceMaterial.mainTextureOffset.x, c.pieceOffset.x, tol);
   EXPECT_NEAR(pieceMaterial.mainTextureOffset.y, c.pieceOffset.y, tol);
@@ -88,12 +89,24 @@ TEST_P(Slicing, CutsTheOverhangAndTrimsTheTextures) {
 INSTANTIATE_TEST_SUITE_P(
     Turns, Slicing,
     testing::Values(
-        SliceCase{"UnrotatedCutLeft", 0.0f, 0.3f, {0.7f, 1.0f}, {0.3f, 0.0f}, 0.15f, {0.3f, 1.0f}, {0.0f, 0.0f}, -0.355f},
-        SliceCase{"UnrotatedCutRight", 0.0f, -0.3f, {0.7f, 1.0f}, {0.0f, 0.0f}, -0.15f, {0.3f, 1.0f}, {0.7f, 0.0f}, 0.355f},
-        SliceCase{"QuarterTurnCutLeft", -90.0f, 0.3f, {1.0f, 0.7f}, {0.0f, 0.3f}, 0.15f, {1.0f, 0.3f}, {0.0f, 0.0f}, -0.355f},
-        SliceCase{"HalfTurnCutLeft", -180.0f, 0.3f, {0.7f, 1.0f}, {0.0f, 0.0f}, 0.15f, {0.3f, 1.0f}, {0.7f, 0.0f}, -0.355f},
-        SliceCase{"HalfTurnCutRight", -180.0f, -0.3f, {0.7f, 1.0f}, {0.3f, 0.0f}, -0.15f, {0.3f, 1.0f}, {0.0f, 0.0f}, 0.355f},
-        SliceCase{"ThreeQuarterTurnCutLeft", -270.0f, 0.3f, {1.0f, 0.7f}, {0.0f, 0.0f}, 0.15f, {1.0f, 0.3f}, {0.0f, 0.7f},
+        SliceCase{
+            "UnrotatedCutLeft", 0.0f, 0.3f, {0.7f, 1.0f}, {0.3f, 0.0f}, 0.15f, {0.3f, 1.0f}, {0.0f, 0.0f}, -0.355f},
+        SliceCase{
+            "UnrotatedCutRight", 0.0f, -0.3f, {0.7f, 1.0f}, {0.0f, 0.0f}, -0.15f, {0.3f, 1.0f}, {0.7f, 0.0f}, 0.355f},
+        SliceCase{
+            "QuarterTurnCutLeft", -90.0f, 0.3f, {1.0f, 0.7f}, {0.0f, 0.3f}, 0.15f, {1.0f, 0.3f}, {0.0f, 0.0f}, -0.355f},
+        SliceCase{
+            "HalfTurnCutLeft", -180.0f, 0.3f, {0.7f, 1.0f}, {0.0f, 0.0f}, 0.15f, {0.3f, 1.0f}, {0.7f, 0.0f}, -0.355f},
+        SliceCase{
+            "HalfTurnCutRight", -180.0f, -0.3f, {0.7f, 1.0f}, {0.3f, 0.0f}, -0.15f, {0.3f, 1.0f}, {0.0f, 0.0f}, 0.355f},
+        SliceCase{"ThreeQuarterTurnCutLeft",
+                  -270.0f,
+                  0.3f,
+                  {1.0f, 0.7f},
+                  {0.0f, 0.0f},
+                  0.15f,
+                  {1.0f, 0.3f},
+                  {0.0f, 0.7f},
                   -0.355f}),
     [](const testing::TestParamInfo<SliceCase>& info) { return std::string(info.param.name); });
 

@@ -100,9 +100,8 @@ TEST(LeaderboardScreen, LongOrMalformedNamesAreCutToFitTheRow) {
   gametest::Round round;
   round.session().Frames(2);
   const std::string cyrillic = "Александр_Великолепный_Третий";  // cut by letters, not bytes
-  Board().Fill({{std::string(40, 'x'), "3", 3, {}, false},
-                {cyrillic, "2", 2, {}, false},
-                {"\xff\xfe bad", "1", 1, {}, false}});
+  Board().Fill(
+      {{std::string(40, 'x'), "3", 3, {}, false}, {cyrillic, "2", 2, {}, false}, {"\xff\xfe bad", "1", 1, {}, false}});
   EXPECT_EQ(Board().rows[0].name->text(), "1. " + std::string(18, 'x') + "\u2026");
   EXPECT_EQ(Board().rows[1].name->text(), "2. Александр_Великоле…");
   EXPECT_EQ(Board().rows[2].name->text(), "3. \xff\xfe bad") << "short names stay as they are; the font shows U+FFFD";

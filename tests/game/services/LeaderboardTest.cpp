@@ -99,7 +99,8 @@ TEST(Leaderboard, NoServiceBehaviourChangesTheGameOrLosesTheLocalBest) {
     round.session().Frames(1);
     client->JoinThreads();
     PlayRound(round, 3);
-    EXPECT_EQ(std::make_tuple(Globals::scoreBest, Globals::scoreTotal, round.engine().frame(), Globals::hash), reference);
+    EXPECT_EQ(std::make_tuple(Globals::scoreBest, Globals::scoreTotal, round.engine().frame(), Globals::hash),
+              reference);
     EXPECT_EQ(round.engine().prefs()->GetInt("BestScore"), 6);
     EXPECT_EQ(Globals::gameState, State::menu);
     // The next round starts as usual.
@@ -115,7 +116,10 @@ TEST(Leaderboard, NoServiceBehaviourChangesTheGameOrLosesTheLocalBest) {
     EXPECT_EQ(Label(), before) << "answers wait for the frame boundary";
     round.session().Frames(1);
     const bool answered = c.mode != FakeGamesClient::Mode::Never;
-    EXPECT_EQ(Label(), !answered ? "" : !c.signInOk ? "Login Failed" : c.reportOk ? "Score Sended Success" : "Login Success");
+    EXPECT_EQ(Label(), !answered     ? ""
+                       : !c.signInOk ? "Login Failed"
+                       : c.reportOk  ? "Score Sended Success"
+                                     : "Login Success");
     EXPECT_EQ(Globals::gameState, State::game);
     EXPECT_EQ(Globals::scoreBest, 6);
   }

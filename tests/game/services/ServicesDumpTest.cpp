@@ -38,7 +38,8 @@ TEST(ServicesDump, RecordsSignInReportsLoadedScoresBridgeCallsSharesAndUris) {
   EXPECT_EQ(s["leaderboard"]["loaded"][0]["player"], "ann");
   EXPECT_EQ(s["leaderboard"]["loaded"][0]["value"], "12");
   EXPECT_EQ(s["leaderboard"]["label"], "Got 1 scores");
-  const std::string text = "I scored 2 points in the Hoplark \n\n https://play.google.com/store/apps/details?id=com.hoplark.game";
+  const std::string text =
+      "I scored 2 points in the Hoplark \n\n https://play.google.com/store/apps/details?id=com.hoplark.game";
   EXPECT_EQ(s["shared"], nlohmann::json::array({text}));
   ASSERT_EQ(s["bridge"].size(), 11u);
   EXPECT_EQ(s["bridge"][0], nlohmann::json::parse(R"(["new", "android.content.Intent"])"));

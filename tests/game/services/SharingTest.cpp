@@ -57,10 +57,8 @@ class RecordingBridge : public eng::AndroidBridge {
     std::string out = "(";
     for (const auto& a : args) {
       if (out.size() > 1) out += ", ";
-      if (const auto* text = std::get_if<std::string>(&a))
-        out += "\"" + *text + "\"";
-      else
-        out += "#" + std::to_string(std::get<eng::AndroidObject>(a).id);
+      if (const auto* text = std::get_if<std::string>(&a)) out += "\"" + *text + "\"";
+      else out += "#" + std::to_string(std::get<eng::AndroidObject>(a).id);
     }
     return out + ")";
   }
@@ -115,7 +113,8 @@ TEST(Sharing, MakesTheIntentCallsInOrderWithTheBestScore) {
   bridge.Clear();
   EXPECT_TRUE(Sharing().Share());
   EXPECT_EQ(bridge.calls.size(), 11u);
-  EXPECT_EQ(bridge.calls[7], "call #1.putExtra(\"<EXTRA_TEXT>\", \"I scored 4 points in the Hoplark \n\n " + kLink + "\")");
+  EXPECT_EQ(bridge.calls[7],
+            "call #1.putExtra(\"<EXTRA_TEXT>\", \"I scored 4 points in the Hoplark \n\n " + kLink + "\")");
 }
 
 TEST(Sharing, AFailingBridgeCallEndsTheShareThereAndChangesNothing) {

@@ -40,9 +40,9 @@ struct LangLabel {
 
 TEST(Lang, TheSystemLanguageWithOrWithoutRegionOrCapitalsPicksTheText) {
   const std::pair<const char*, const char*> cases[] = {
-      {"ru", "Играть"}, {"uk", "Играть"}, {"be", "Играть"},    {"ru-RU", "Играть"}, {"ru_RU", "Играть"},
-      {"RU", "Играть"}, {"Uk_UA", "Играть"}, {"de", "Play"}, {"en_US", "Play"},   {"", "Play"},
-      {"rus", "Play"},  {"bg", "Play"},
+      {"ru", "Играть"},    {"uk", "Играть"}, {"be", "Играть"},    {"ru-RU", "Играть"},
+      {"ru_RU", "Играть"}, {"RU", "Играть"}, {"Uk_UA", "Играть"}, {"de", "Play"},
+      {"en_US", "Play"},   {"", "Play"},     {"rus", "Play"},     {"bg", "Play"},
   };
   for (const auto& [language, shown] : cases) {
     SCOPED_TRACE(language);
@@ -55,7 +55,7 @@ TEST(Lang, TheSystemLanguageWithOrWithoutRegionOrCapitalsPicksTheText) {
 TEST(Lang, ABackslashNBreaksTheLineAndWithoutALabelNothingChanges) {
   LangLabel twoLines("de", true, "Rate\\nit!", "Оцени\\nеё!");
   EXPECT_EQ(twoLines.text->text(), "Rate\nit!");
-  EXPECT_EQ(twoLines.lang->eng, "Rate\nit!");   // the chosen field is stored back
+  EXPECT_EQ(twoLines.lang->eng, "Rate\nit!");    // the chosen field is stored back
   EXPECT_EQ(twoLines.lang->rus, "Оцени\\nеё!");  // the other is left as written
 
   LangLabel bare("ru", false);
@@ -64,8 +64,9 @@ TEST(Lang, ABackslashNBreaksTheLineAndWithoutALabelNothingChanges) {
 }
 
 TEST(Lang, TheMenuSpeaksTheSystemLanguage) {
-  for (const auto& [language, play] : {std::pair{"ru_RU", "НАЖМИ, ЧТОБЫ ИГРАТЬ"}, std::pair{"RU", "НАЖМИ, ЧТОБЫ ИГРАТЬ"},
-                                       std::pair{"uk-UA", "НАЖМИ, ЧТОБЫ ИГРАТЬ"}, std::pair{"fr", "TAP TO PLAY"}}) {
+  for (const auto& [language, play] :
+       {std::pair{"ru_RU", "НАЖМИ, ЧТОБЫ ИГРАТЬ"}, std::pair{"RU", "НАЖМИ, ЧТОБЫ ИГРАТЬ"},
+        std::pair{"uk-UA", "НАЖМИ, ЧТОБЫ ИГРАТЬ"}, std::pair{"fr", "TAP TO PLAY"}}) {
     SCOPED_TRACE(language);
     gametest::Round round(gametest::InLanguage(language));
     round.session().Frames(1);
@@ -78,7 +79,8 @@ TEST(Lang, TheMenuSpeaksTheSystemLanguage) {
 
 TEST(PhysicalDragThreshold, TwoMillimetresInPixelsAtEachDensity) {
   const std::pair<float, int> cases[] = {{160.0f, 12}, {320.0f, 25}, {420.0f, 33}, {480.0f, 37}, {96.0f, 7}};
-  for (const auto& [dpi, pixels] : cases) EXPECT_EQ(game::PhysicalDragThreshold::ThresholdPixels(0.2f, dpi), pixels) << dpi;
+  for (const auto& [dpi, pixels] : cases)
+    EXPECT_EQ(game::PhysicalDragThreshold::ThresholdPixels(0.2f, dpi), pixels) << dpi;
 }
 
 // The threshold the scene's event system ends up with, and what a slightly shaky press does.
@@ -92,7 +94,7 @@ TEST(PhysicalDragThreshold, TheDensityFeedsTheEventSystemAndAnUnknownOneStillCli
   const Case cases[] = {
       {420.0f, 33, 20.0f, true},  // well inside 2 mm on a dense phone
       {420.0f, 33, 40.0f, false},
-      {0.0f, 7, 1.0f, true},      // unknown density: the desktop's usual 96 dpi, not 0
+      {0.0f, 7, 1.0f, true},  // unknown density: the desktop's usual 96 dpi, not 0
       {0.0f, 7, 20.0f, false},
   };
   for (const Case& c : cases) {

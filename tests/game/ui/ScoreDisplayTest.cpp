@@ -185,8 +185,8 @@ TEST(ScoreDisplay, TheFloatingLabelsDrawBeneathEveryMenuScreen) {
   const game::GameMenu& menu = *Globals::menu;
   for (const game::Plus1* label : labels) {
     const eng::Transform& t = label->transform();
-    for (const auto* screen : {&menu.scr_main, &menu.scr_levels, &menu.scr_exit, &menu.scr_rateThisLabel,
-                               &menu.scr_leaderboard}) {
+    for (const auto* screen :
+         {&menu.scr_main, &menu.scr_levels, &menu.scr_exit, &menu.scr_rateThisLabel, &menu.scr_leaderboard}) {
       ASSERT_TRUE(*screen);
       EXPECT_EQ((*screen)->transform().parent(), t.parent());
       EXPECT_LT(t.GetSiblingIndex(), (*screen)->transform().GetSiblingIndex()) << (*screen)->name();

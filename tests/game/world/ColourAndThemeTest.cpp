@@ -73,8 +73,8 @@ TEST(ColourSchemes, TheOpeningPaletteReachesBlockBottomPanelFloorAndAllSets) {
   ExpectColour(BottomPanel().color, palette.gradient[0], "panel");
   ExpectColour(BottomPanel().GetColor("_Color2"), palette.gradient[1], "panel 2");
   ExpectColour(Floor().color, palette.gradient[1], "floor");
-  for (const Colors* set : {Globals::firstColors.get(), Globals::nextColors.get(),
-                            Globals::level->firstBgElem->colors.get()}) {
+  for (const Colors* set :
+       {Globals::firstColors.get(), Globals::nextColors.get(), Globals::level->firstBgElem->colors.get()}) {
     ExpectColour(set->gradient[0], palette.gradient[0], "gradient 0");
     ExpectColour(set->gradient[1], palette.gradient[1], "gradient 1");
     ExpectColour(set->player, block, "player");

@@ -72,9 +72,9 @@ TEST_F(ShadowScene, UnitObjectWithDefaultsBuildsTheSpecifiedFrame) {
     Vec2 scale;
   };
   const Row rows[9] = {
-      {90.0f, {-hx, hy}, {b, b}},  {0.0f, {0.0f, hy}, {wb, b}},  {0.0f, {hx, hy}, {b, b}},
+      {90.0f, {-hx, hy}, {b, b}},    {0.0f, {0.0f, hy}, {wb, b}},    {0.0f, {hx, hy}, {b, b}},
       {90.0f, {-hx, 0.0f}, {wb, b}}, {0.0f, {0.0f, 0.0f}, {wb, wb}}, {270.0f, {hx, 0.0f}, {wb, b}},
-      {180.0f, {-hx, -hy}, {b, b}}, {180.0f, {0.0f, -hy}, {wb, b}}, {270.0f, {hx, -hy}, {b, b}},
+      {180.0f, {-hx, -hy}, {b, b}},  {180.0f, {0.0f, -hy}, {wb, b}}, {270.0f, {hx, -hy}, {b, b}},
   };
   for (int i = 0; i < 9; ++i) {
     SCOPED_TRACE("tile " + std::to_string(i));
@@ -100,8 +100,10 @@ TEST_F(ShadowScene, TilesShowTheirSprites) {
   shadow->center = eng::Sprite::Cell(atlas, 2, 2, 0, 1);
   Frame();
   const int corners[] = {0, 2, 6, 8}, edges[] = {1, 3, 5, 7};
-  for (int i : corners) EXPECT_EQ(shadow->frame[static_cast<size_t>(i)]->material().mainTextureOffset, shadow->corner.uvOffset);
-  for (int i : edges) EXPECT_EQ(shadow->frame[static_cast<size_t>(i)]->material().mainTextureOffset, shadow->edge.uvOffset);
+  for (int i : corners)
+    EXPECT_EQ(shadow->frame[static_cast<size_t>(i)]->material().mainTextureOffset, shadow->corner.uvOffset);
+  for (int i : edges)
+    EXPECT_EQ(shadow->frame[static_cast<size_t>(i)]->material().mainTextureOffset, shadow->edge.uvOffset);
   EXPECT_EQ(shadow->frame[4]->material().mainTextureOffset, shadow->center.uvOffset);
   for (const auto& tile : shadow->frame) EXPECT_EQ(tile->sprite(), atlas);
 }
@@ -114,8 +116,8 @@ TEST_F(ShadowScene, SmallObjectsGetANarrowerFainterShadowAndEdgesNeverGoNegative
   };
   const Case cases[] = {
       {{1.0f, 1.0f, 1.0f}, 1.2f, 1.2f, 0.3f, 1.0f, -0.02f},
-      {{2.0f, 0.5f, 1.0f}, 2.4f, 0.6f, 0.18f, 1.0f, -0.02f},   // min 0.6 narrows the border
-      {{0.3f, 1.0f, 1.0f}, 0.36f, 1.2f, 0.108f, 0.734f, -0.02f},  // min below 0.5 fades
+      {{2.0f, 0.5f, 1.0f}, 2.4f, 0.6f, 0.18f, 1.0f, -0.02f},         // min 0.6 narrows the border
+      {{0.3f, 1.0f, 1.0f}, 0.36f, 1.2f, 0.108f, 0.734f, -0.02f},     // min below 0.5 fades
       {{0.1f, 0.1f, 1.0f}, 0.12f, 0.12f, 0.036f, 0.278f, -0.0124f},  // and the offset shrinks
       {{0.0f, 1.0f, 1.0f}, 0.0f, 1.2f, 0.0f, 0.05f, -0.02f},
   };
