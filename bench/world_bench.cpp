@@ -84,9 +84,11 @@ void BM_BlurredObjectsMadeAndDropped(benchmark::State& state) {
 }
 BENCHMARK(BM_BlurredObjectsMadeAndDropped)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One frame of one blurred object at the given temporary size and iterations (the glow: 64, 1;
-// the component's defaults: 512, 10).
-void BM_BlurEffectFrame(benchmark::State& state) {
+// Frames of one blurred object at the given temporary size and iterations (the glow: 64, 1; the
+// component's defaults: 512, 10). With newSource the source's pixels are set again before each
+// frame, so every frame makes the blur anew as the first one does; otherwise a frame with unchanged
+// inputs keeps the last blur.
+void BlurredFrames(benchmark::State& state, bool newSource) {
   BlurScene scene;
   if (!scene.render->hasGpu()) {
     state.SkipWithError("no GL context (run with SDL_VIDEODRIVER=offscreen)");
@@ -95,10 +97,17 @@ void BM_BlurEffectFrame(benchmark::State& state) {
   game::BlurEffect* blur = scene.AddBlurred();
   blur->resolution = static_cast<int>(state.range(0));
   blur->iter = static_cast<int>(state.range(1));
+  const std::vector<uint8_t> pixels = newSource ? scene.source->pixels() : std::vector<uint8_t>();
   scene.Frame();
-  for (auto _ : state) scene.Frame();
+  for (auto _ : state) {
+    if (newSource) scene.source->SetPixels(pixels);
+    scene.Frame();
+  }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["gpu_blurs"] = static_cast<double>(blur->gpuBlurs());
 }
+
+void BM_BlurEffectFrame(benchmark::State& state) { BlurredFrames(state, false); }
 BENCHMARK(BM_BlurEffectFrame)
     ->Args({64, 1})
     ->Args({128, 3})
@@ -106,26 +115,7 @@ BENCHMARK(BM_BlurEffectFrame)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
-// The same, with the source's pixels set again before each frame: every frame makes the blur anew,
-// as the first frame does (a frame with unchanged inputs keeps the last blur).
-void BM_BlurEffectFrameNewSource(benchmark::State& state) {
-  BlurScene scene;
-  if (!scene.render->hasGpu()) {
-    state.SkipWithError("no GL context (run with SDL_VIDEODRIVER=offscreen)");
-    return;
-  }
-  game::BlurEffect* blur = scene.AddBlurred();
-  blur->resolution = static_cast<int>(state.range(0));
-  blur->iter = static_cast<int>(state.range(1));
-  const std::vector<uint8_t> pixels = scene.source->pixels();
-  scene.Frame();
-  for (auto _ : state) {
-    scene.source->SetPixels(pixels);
-    scene.Frame();
-  }
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["gpu_blurs"] = static_cast<double>(blur->gpuBlurs());
-}
+void BM_BlurEffectFrameNewSource(benchmark::State& state) { BlurredFrames(state, true); }
 BENCHMARK(BM_BlurEffectFrameNewSource)->Args({64, 1})->Args({512, 10})->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
