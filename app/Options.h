@@ -37,9 +37,13 @@ struct Options {
   std::string language;
   std::optional<int> maxFps;   // windowed: frame-rate cap, 0 uncapped; unset: the game's own (60)
   std::string frameStatsPath;  // windowed: per-frame timings
+
+  bool operator==(const Options&) const = default;
 };
 
-// Parses argv; on a bad option returns nullopt and writes the reason to `error`.
+// Parses argv (without the program name) with getopt_long: every option with a value takes it as
+// the next word or after '=' (--seed 4, --seed=4); names are written in full. On a bad option
+// returns nullopt and writes the reason to `error`. Not for use from two threads at once.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
 // Usage text for --help.
 std::string UsageText();

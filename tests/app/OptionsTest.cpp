@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "app/Options.h"
@@ -97,6 +99,79 @@ TEST(Options, RejectsBadValuesWithAReason) {
     EXPECT_FALSE(Parse(args, &error)) << args[0];
     EXPECT_NE(error.find(expected), std::string::npos) << "error was: " << error;
   }
+}
+
+// A valid value for every option that takes one; the test below checks that --help lists no
+// other option with a value, so a new option gets its row here.
+const std::vector<std::pair<std::string, std::string>> kValues = {
+    {"--dt", "0.02"},           {"--seed", "4"},          {"--frames", "300"},    {"--prefs", "/tmp/p=1.sqlite"},
+    {"--script", "s.txt"},      {"--autoplay", "random"}, {"--rounds", "3"},      {"--round-length", "7"},
+    {"--dump", "d.json"},       {"--trace", "t.jsonl"},   {"--trace-every", "5"}, {"--screenshot", "s.png"},
+    {"--size", "1080x2340"},    {"--dpi", "420"},         {"--lang", "ru"},       {"--max-fps", "144"},
+    {"--frame-stats", "f.txt"},
+};
+
+// Each option with a value, in both of its forms, next to --autoplay (which --rounds needs).
+TEST(Options, EveryValueMayFollowAnEqualsSign) {
+  for (const auto& [flag, value] : kValues) {
+    std::string error;
+    const auto apart = Parse({"--autoplay", "good", flag, value}, &error);
+    ASSERT_TRUE(apart) << flag << " " << value << ": " << error;
+    const auto joined = Parse({"--autoplay", "good", flag + "=" + value}, &error);
+    ASSERT_TRUE(joined) << flag << "=" << value << ": " << error;
+    EXPECT_TRUE(*apart == *joined) << flag << "=" << value;
+    EXPECT_FALSE(*joined == *Parse({"--autoplay", "good"})) << flag << "=" << value << " changed nothing";
+  }
+  EXPECT_EQ(Parse({"--seed=4"})->seed, 4u);
+  EXPECT_EQ(Parse({"--prefs=/tmp/p=1.sqlite"})->prefsPath, "/tmp/p=1.sqlite") << "only the first '=' splits";
+  EXPECT_EQ(Parse({"--script", "--dump"})->scriptPath, "--dump") << "the word after an option is its value";
+}
+
+TEST(Options, TheHelpListsEveryOptionThatTakesAValue) {
+  std::set<std::string> listed;
+  std::istringstream usage(app::UsageText());
+  for (std::string line; std::getline(usage, line);) {
+    std::istringstream words(line);
+    std::string first, second;
+    words >> first >> second;
+    if (first.rfind("--", 0) == 0 && !second.empty() && second.front() >= 'A' && second.front() <= 'Z')
+      listed.insert(first);
+  }
+  std::set<std::string> tested;
+  for (const auto& row : kValues) tested.insert(row.first);
+  EXPECT_EQ(listed, tested);
+}
+
+TEST(Options, RefusesWhatGetoptWouldOtherwiseLetThrough) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--bogus=3"}, "unknown option '--bogus'"},
+      {{"--headless=yes"}, "--headless takes no value"},
+      {{"--quiet="}, "--quiet takes no value"},
+      // Abbreviations would change meaning as soon as a new option shares their start.
+      {{"--head"}, "unknown option '--head'"},
+      {{"--se=4"}, "unknown option '--se'"},
+      {{"--r", "2"}, "unknown option '--r'"},
+      {{"--seed="}, "--seed takes a whole number from 0 up, not ''"},
+      {{"--dt="}, "--dt takes a frame step"},
+      {{"--prefs="}, "--prefs needs a file path"},
+      {{"--frames=-5"}, "--frames takes a whole number from 0 up, not '-5'"},
+      {{"--dt=1"}, "--dt 1 is longer than a frame may last"},
+      {{"--rounds=2"}, "--rounds needs --autoplay"},
+      {{"--autoplay=good", "--rounds=0"}, "--rounds takes a whole number from 1 up, not '0'"},
+      {{"--headless", "4"}, "unknown option '4'"},
+      {{"-"}, "unknown option '-'"},
+      {{"--", "--headless"}, "unknown option '--headless'"},
+      {{"-hv"}, "unknown option '-v'"},
+      {{"--seed", "4", "--frames"}, "--frames needs a value"},
+  };
+  for (const auto& [args, expected] : cases) {
+    std::string error;
+    EXPECT_FALSE(Parse(args, &error)) << args[0];
+    EXPECT_NE(error.find(expected), std::string::npos) << args[0] << ": error was: " << error;
+  }
+  // The parser starts afresh on each call, even after one that stopped half-way.
+  EXPECT_TRUE(Parse({"-hV"})->version);
+  EXPECT_TRUE(Parse({"--"}));
 }
 
 }  // namespace
