@@ -24,11 +24,17 @@ struct AudioSystem::Impl {
   ALCcontext* context = nullptr;
   std::vector<AudioSource*> sources;  // those holding an AL source
   std::vector<AudioClip*> clips;      // those holding an AL buffer
+  std::vector<AudioSource*> held;     // voices to go on with when the suspension ends
   bool warnedAboutAl = false;
   bool silent = false;      // never opens a device
   bool openFailed = false;  // tried once; stays silent
 
   explicit Impl(Log& l) : log(l) {}
+
+  void Hold(AudioSource& source) {
+    if (std::find(held.begin(), held.end(), &source) == held.end()) held.push_back(&source);
+  }
+  void Release(AudioSource& source) { std::erase(held, &source); }
 
   bool live() const { return context != nullptr; }
   // Several engines may each have a device (tests do); calls go to this one's context.
@@ -138,11 +144,16 @@ void AudioSystem::PlaySource(AudioSource& source) {
   alSourcef(id, AL_PITCH, std::max(source.pitch, AudioSource::kMinPitch));
   alSourcef(id, AL_GAIN, std::clamp(source.volume, 0.0f, 1.0f));
   alSourcei(id, AL_LOOPING, source.loop ? AL_TRUE : AL_FALSE);
+  if (suspended_) {
+    s.Hold(source);  // starts from its beginning on resume
+    return;
+  }
   alSourcePlay(id);
   s.CheckAl("play");
 }
 
 void AudioSystem::StopSource(AudioSource& source) {
+  impl_->Release(source);
   if (!impl_->live() || !source.backendSource) return;
   impl_->MakeCurrent();
   alSourceStop(source.backendSource);
@@ -151,6 +162,7 @@ void AudioSystem::StopSource(AudioSource& source) {
 void AudioSystem::ForgetSource(AudioSource& source) {
   Impl& s = *impl_;
   s.sources.erase(std::remove(s.sources.begin(), s.sources.end(), &source), s.sources.end());
+  s.Release(source);
   if (s.live() && source.backendSource) {
     s.MakeCurrent();
     alSourceStop(source.backendSource);
@@ -192,10 +204,34 @@ void AudioSystem::EndOfFrame() {
       alSourcef(id, AL_GAIN, std::clamp(source->volume, 0.0f, 1.0f));
       continue;
     }
+    s.Release(*source);
     ALint state = AL_STOPPED;
     alGetSourcei(id, AL_SOURCE_STATE, &state);
-    if (state == AL_PLAYING) alSourceStop(id);
+    if (state == AL_PLAYING || state == AL_PAUSED) alSourceStop(id);
   }
+}
+
+void AudioSystem::SetSuspended(bool suspended) {
+  Impl& s = *impl_;
+  if (suspended == suspended_) return;
+  suspended_ = suspended;
+  if (!s.live()) return;
+  s.MakeCurrent();
+  if (suspended) {
+    for (AudioSource* source : s.sources) {
+      ALint state = AL_STOPPED;
+      alGetSourcei(source->backendSource, AL_SOURCE_STATE, &state);
+      if (state != AL_PLAYING) continue;
+      alSourcePause(source->backendSource);
+      s.Hold(*source);
+    }
+    s.CheckAl("pause");
+    return;
+  }
+  // Paused voices go on where they stopped; those started while suspended begin now.
+  for (AudioSource* source : s.held) alSourcePlay(source->backendSource);
+  s.held.clear();
+  s.CheckAl("resume");
 }
 
 }  // namespace eng

@@ -32,6 +32,12 @@ class AudioSystem : public EngineSystem {
   // never resamples; <= 0: the device's own). True when a device is open; false when silent.
   bool OpenDevice(int outputRate = 0);
   const Time& time() const { return time_; }
+  // Suspended (the window lost focus, the page is hidden): every voice that is playing pauses
+  // where it is, and a sound started meanwhile waits; resuming goes on with exactly those. The
+  // play state is untouched (the host stops the clock meanwhile), and a silent system only keeps
+  // the flag.
+  void SetSuspended(bool suspended);
+  bool suspended() const { return suspended_; }
 
   // Stops backend voices whose play state has ended and applies volume changes.
   void EndOfFrame() override;
@@ -51,6 +57,7 @@ class AudioSystem : public EngineSystem {
   const Time& time_;
   std::unique_ptr<Impl> impl_;
   float listenerVolume_ = 1.0f;
+  bool suspended_ = false;
 };
 
 }  // namespace eng

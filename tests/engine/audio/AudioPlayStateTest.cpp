@@ -282,3 +282,78 @@ TEST(AudioBackend, SourcesWithoutAnAudioSystemKeepThePlayState) {
 }
 
 }  // namespace
+
+namespace {
+
+ALint VoiceState(const eng::AudioSource& source) {
+  ALint state = 0;
+  alGetSourcei(source.backendSource, AL_SOURCE_STATE, &state);
+  return state;
+}
+
+TEST(AudioSuspend, PausesThePlayingVoicesAndResumesExactlyThose) {
+  AudioScene s(Backend::NullDevice);
+  if (!s.audio->OpenDevice(kRate)) GTEST_SKIP() << "OpenAL could not open its null device here";
+  // Looping, so that no voice ends on its own in real time while the test looks at it.
+  eng::AudioSource* playing = s.Source(Tone(0.5f));
+  playing->loop = true;
+  playing->Play();
+  eng::AudioSource* stopped = s.Source(Tone(0.5f));
+  stopped->loop = true;
+  stopped->Play();
+  stopped->Stop();
+  ASSERT_EQ(VoiceState(*playing), AL_PLAYING);
+
+  s.audio->SetSuspended(true);
+  EXPECT_TRUE(s.audio->suspended());
+  EXPECT_EQ(VoiceState(*playing), AL_PAUSED);
+  EXPECT_NE(VoiceState(*stopped), AL_PLAYING);
+  eng::AudioSource* startedMeanwhile = s.Source(Tone(0.5f));
+  startedMeanwhile->loop = true;
+  startedMeanwhile->Play();
+  EXPECT_NE(VoiceState(*startedMeanwhile), AL_PLAYING) << "a sound started while suspended waits";
+  eng::AudioSource* stoppedMeanwhile = s.Source(Tone(0.5f));
+  stoppedMeanwhile->loop = true;
+  stoppedMeanwhile->Play();
+  stoppedMeanwhile->Stop();
+  EXPECT_TRUE(playing->isPlaying()) << "the play state does not change";
+
+  s.audio->SetSuspended(false);
+  EXPECT_FALSE(s.audio->suspended());
+  EXPECT_EQ(VoiceState(*playing), AL_PLAYING);
+  EXPECT_EQ(VoiceState(*startedMeanwhile), AL_PLAYING);
+  EXPECT_NE(VoiceState(*stopped), AL_PLAYING);
+  EXPECT_NE(VoiceState(*stoppedMeanwhile), AL_PLAYING);
+  EXPECT_EQ(alGetError(), AL_NO_ERROR);
+}
+
+TEST(AudioSuspend, AVoiceWhosePlayEndsWhileHeldIsNotResumedAndRepeatsAreHarmless) {
+  AudioScene s(Backend::NullDevice);
+  if (!s.audio->OpenDevice(kRate)) GTEST_SKIP() << "OpenAL could not open its null device here";
+  eng::AudioSource* source = s.Source(Tone(0.5f));
+  source->loop = true;
+  source->Play();
+  s.audio->SetSuspended(true);
+  s.audio->SetSuspended(true);
+  source->loop = false;  // its play state now ends by length
+  for (int i = 0; i < 10 && source->isPlaying(); ++i) s.engine.Frame(kDt);
+  ASSERT_FALSE(source->isPlaying());
+  s.audio->SetSuspended(false);
+  EXPECT_NE(VoiceState(*source), AL_PLAYING);
+  s.audio->SetSuspended(false);
+  EXPECT_NE(VoiceState(*source), AL_PLAYING);
+}
+
+TEST(AudioSuspend, SilentSystemKeepsItsPlayState) {
+  AudioScene s(Backend::Silent);
+  eng::AudioSource* source = s.Source(Tone(0.5f));
+  source->Play();
+  s.audio->SetSuspended(true);
+  EXPECT_TRUE(s.audio->suspended());
+  EXPECT_TRUE(source->isPlaying());
+  s.audio->SetSuspended(false);
+  EXPECT_EQ(s.FramesPlaying(*source), 4);
+  EXPECT_FALSE(s.audio->hasDevice());
+}
+
+}  // namespace
