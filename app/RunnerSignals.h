@@ -2,9 +2,9 @@
 
 namespace app {
 
-// While one lives, SIGTERM and SIGINT no longer kill the process: they are noted, and the headless
-// run stops at the end of its frame, writes its dump and trace and closes the store. A second
-// signal of either kind kills at once, as usual, in case the shutdown itself hangs.
+// While one lives, SIGTERM, SIGINT, SIGHUP and SIGUSR1 no longer kill the process: they are noted,
+// and the headless run stops at the end of its frame, writes its dump and trace and closes the
+// store. A second signal of the same kind kills at once, as usual, in case the shutdown hangs.
 // One at a time per process.
 class RunnerSignals {
  public:

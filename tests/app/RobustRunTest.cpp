@@ -128,7 +128,7 @@ int RunUntilSignal(const std::string& args, int signal, const std::string& out, 
 }
 
 TEST_F(RobustRun, SignalsEndAHeadlessRunWithItsDumpTraceAndStore) {
-  for (const int signal : {SIGTERM, SIGINT}) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGUSR1}) {
     const std::string tag = std::to_string(signal);
     const std::string store = Path(tag + ".sqlite");
     const int status = RunUntilSignal("--headless --quiet --autoplay good --rounds 100000000 --prefs " + store +
