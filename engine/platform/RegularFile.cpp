@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace eng {
@@ -80,6 +81,45 @@ bool ReadRegularFile(const std::string& path, std::string& out, std::string& why
     return false;
   }
   out.resize(done);
+  return true;
+}
+
+bool WriteRegularFile(const std::string& path, const std::string& bytes, std::string& why) {
+  struct stat info {};
+  mode_t mode = 0644;
+  if (lstat(path.c_str(), &info) == 0) {
+    if (S_ISLNK(info.st_mode)) {
+      why = "is a link, not a file";
+      return false;
+    }
+    why = Refusal(info, static_cast<std::size_t>(-1));
+    if (!why.empty()) return false;
+    mode = info.st_mode & 07777;  // keep the permissions the player gave it
+  } else if (errno != ENOENT) {
+    why = std::strerror(errno);
+    return false;
+  }
+  std::string temp = path + ".XXXXXX";
+  Descriptor file{mkostemp(temp.data(), O_CLOEXEC)};
+  if (file.fd < 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  const auto fail = [&](int error) {
+    why = std::strerror(error);
+    unlink(temp.c_str());
+    return false;
+  };
+  if (fchmod(file.fd, mode) != 0) return fail(errno);
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = write(file.fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(errno);
+    done += static_cast<std::size_t>(n);
+  }
+  if (fsync(file.fd) != 0) return fail(errno);
+  // rename replaces whatever stands at path now without following it, even if it changed since.
+  if (rename(temp.c_str(), path.c_str()) != 0) return fail(errno);
   return true;
 }
 

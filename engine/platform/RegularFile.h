@@ -18,4 +18,10 @@ bool ReadRegularFile(const std::string& path, std::string& out, std::string& why
 // False with why filled in as ReadRegularFile would.
 bool IsRegularFileWithin(const std::string& path, std::string& why, std::size_t maxBytes = kMaxReadBytes);
 
+// Replaces the file at path with bytes: written to a new temporary file beside it, flushed to disk,
+// then renamed over it, so a crash leaves the old file or the new one, never half of either. Only a
+// regular file (or nothing) is replaced: a link, FIFO, folder or device at path is refused without
+// being opened, and a link's target is never written. The folder must exist. False with why filled in.
+bool WriteRegularFile(const std::string& path, const std::string& bytes, std::string& why);
+
 }  // namespace eng
