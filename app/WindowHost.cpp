@@ -32,7 +32,8 @@ WindowHost::~WindowHost() { eng::SaveWindowPlacement(PlacementPath(), impl_->win
 std::string WindowHost::PlacementPath() { return eng::UserDataDir("hoplark") + "/window.cfg"; }
 
 std::unique_ptr<WindowHost> WindowHost::Open(std::optional<int> width, std::optional<int> height,
-                                             std::chrono::steady_clock::time_point startedAt) {
+                                             std::chrono::steady_clock::time_point startedAt,
+                                             std::optional<bool> fullscreen) {
   if (!eng::SdlWindow::DisplayAvailable()) {
     std::cerr << "hoplark: no display is available\n";
     return nullptr;
@@ -45,13 +46,18 @@ std::unique_ptr<WindowHost> WindowHost::Open(std::optional<int> width, std::opti
     options.height = last->height;
     options.x = last->x;
     options.y = last->y;
+    options.fullscreen = last->fullscreen;
+    options.fitToDisplay = true;  // it may have been a larger display
   }
-  if (width && height) {  // a size asked for opens centred
+  if (width && height) {  // a size asked for opens centred, in a window, at that size
     options.width = *width;
     options.height = *height;
     options.x.reset();
     options.y.reset();
+    options.fullscreen = false;
+    options.fitToDisplay = false;
   }
+  if (fullscreen) options.fullscreen = *fullscreen;
   options.iconPath = content::ContentPaths::Default().Asset("app_icon_64.png");
   impl->window = std::make_unique<eng::SdlWindow>(impl->windowLog, options);
   if (!impl->window->IsOpen()) return nullptr;
@@ -91,6 +97,8 @@ float WindowHost::PumpEvents(eng::Engine& engine) {
   s.window->PumpEvents(engine);
   return dt;
 }
+
+bool WindowHost::fullscreen() const { return impl_->window->fullscreen(); }
 
 void WindowHost::SetMaxFps(int fps) {
   impl_->maxFps = fps;

@@ -15,11 +15,14 @@ class WindowHost {
  public:
   // Opens the window; nullptr (with a message on stderr) when there is no display or no GL.
   // Without a size asked for, the window opens where and as big as it was when last closed (the
-  // window file in the per-user data folder), else 540 x 960 centred; closing it saves its place.
-  // `startedAt` is when the process began its work: the log says how long the first frame took.
+  // window file in the per-user data folder), fullscreen if it was, fitted to the display it opens
+  // on; else 540 x 960 centred. A size asked for opens windowed. `fullscreen`, when given, wins
+  // over both. Closing the window saves its place. `startedAt` is when the process began its
+  // work: the log says how long the first frame took.
   static std::unique_ptr<WindowHost> Open(
       std::optional<int> width, std::optional<int> height,
-      std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now());
+      std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now(),
+      std::optional<bool> fullscreen = std::nullopt);
   ~WindowHost();
   // The window file: <user data folder>/window.cfg.
   static std::string PlacementPath();
@@ -32,6 +35,9 @@ class WindowHost {
   // Waits for the frame to be due, feeds the window's events; returns the real frame length.
   // The call after the first frame logs "First frame presented after N ms".
   float PumpEvents(eng::Engine& engine);
+
+  // The window fills its display (F11 switches; closing the window remembers it).
+  bool fullscreen() const;
 
   // Caps the frame rate at `fps` whatever the game asks; 0 is uncapped and turns vsync off too.
   // Without a call the engine's target frame rate rules.

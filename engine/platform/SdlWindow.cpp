@@ -77,6 +77,29 @@ bool OnSomeDisplay(int x, int y, int w, int h) {
   return false;
 }
 
+// The display a window at this place mostly lies on; the first display when it lies on none.
+int DisplayFor(int x, int y, int w, int h) {
+  const SDL_Rect window{x, y, w, h};
+  int best = 0;
+  long bestArea = 0;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds, overlap;
+    if (SDL_GetDisplayBounds(i, &bounds) != 0 || !SDL_IntersectRect(&window, &bounds, &overlap)) continue;
+    const long area = static_cast<long>(overlap.w) * overlap.h;
+    if (area > bestArea) {
+      best = i;
+      bestArea = area;
+    }
+  }
+  return best;
+}
+
+DisplayArea UsableArea(int display) {
+  SDL_Rect r{};
+  if (SDL_GetDisplayUsableBounds(display, &r) != 0 && SDL_GetDisplayBounds(display, &r) != 0) return {};
+  return {r.x, r.y, r.w, r.h};
+}
+
 }  // namespace
 
 bool SdlWindow::DisplayAvailable() {
@@ -111,11 +134,23 @@ SdlWindow::SdlWindow(Log& log, const SdlWindowOptions& options) : log_(log) {
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
   flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-  const int width = options.width > 0 ? options.width : 540, height = options.height > 0 ? options.height : 960;
+  int width = options.width > 0 ? options.width : 540, height = options.height > 0 ? options.height : 960;
   int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-  if (options.x && options.y && OnSomeDisplay(*options.x, *options.y, width, height)) {
+  const bool placed = options.x && options.y && OnSomeDisplay(*options.x, *options.y, width, height);
+  if (placed) {
     x = *options.x;
     y = *options.y;
+  }
+  if (options.fitToDisplay) {
+    // A window larger than its display would draw (and pay for) pixels nobody sees.
+    const int display = placed ? DisplayFor(x, y, width, height) : 0;
+    const WindowPlacement fitted = FitToDisplay({placed ? x : 0, placed ? y : 0, width, height}, UsableArea(display));
+    width = fitted.width;
+    height = fitted.height;
+    if (placed) {
+      x = fitted.x;
+      y = fitted.y;
+    }
   }
   window_ = SDL_CreateWindow(options.title.c_str(), x, y, width, height, flags);
   if (!window_) {
@@ -130,6 +165,7 @@ SdlWindow::SdlWindow(Log& log, const SdlWindowOptions& options) : log_(log) {
   }
   SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
   SetVsync(options.vsync);
+  if (options.fullscreen) SetFullscreen(true);
 }
 
 void SdlWindow::SetVsync(bool on) {
@@ -353,11 +389,16 @@ WindowPlacement SdlWindow::CurrentPlacement() const {
   return p;
 }
 
-WindowPlacement SdlWindow::placement() const { return fullscreen_ ? windowed_ : CurrentPlacement(); }
+WindowPlacement SdlWindow::placement() const {
+  WindowPlacement p = fullscreen_ ? windowed_ : CurrentPlacement();
+  p.fullscreen = fullscreen_;
+  return p;
+}
 
-void SdlWindow::ToggleFullscreen() {
-  if (!window_) return;
-  const bool want = !fullscreen_;
+void SdlWindow::ToggleFullscreen() { SetFullscreen(!fullscreen_); }
+
+void SdlWindow::SetFullscreen(bool want) {
+  if (!window_ || want == fullscreen_) return;
   if (want) windowed_ = CurrentPlacement();
   if (SDL_SetWindowFullscreen(window_, want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = want;
   else log_.Warning(std::string("Window: fullscreen switch failed: ") + SDL_GetError());

@@ -31,6 +31,11 @@ struct SdlWindowOptions {
   bool vsync = true;
   // Open without showing it (tests).
   bool hidden = false;
+  // Shrink (and move) the window to fit the usable area of the display it opens on: for a
+  // remembered place, which may come from a larger display than this one.
+  bool fitToDisplay = false;
+  // Open fullscreen on that display; the size and place above are where it goes when it leaves.
+  bool fullscreen = false;
 };
 
 // The desktop and Android host window: a high-DPI aware window with a GLES 3.0 context (the same
@@ -71,8 +76,11 @@ class SdlWindow {
   void SetVsync(bool on);
   bool MakeCurrent();
   void ToggleFullscreen();
+  // Fills the display (without changing its mode) or goes back to the window's last place.
+  void SetFullscreen(bool on);
   bool fullscreen() const { return fullscreen_; }
-  // Where the window is and its size in points; while fullscreen, where it was before.
+  // Where the window is and its size in points, and whether it is fullscreen; while fullscreen,
+  // where it was before.
   WindowPlacement placement() const;
 
   // Size of the GL drawable in pixels (larger than the window's points on high-DPI screens).

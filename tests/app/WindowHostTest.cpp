@@ -70,6 +70,52 @@ TEST_F(WindowHostPlacement, OpensAtTheLastSizeAndSavesItsPlaceOnClose) {
   EXPECT_EQ(saved->height, 360);
 }
 
+TEST_F(WindowHostPlacement, ARememberedWindowLargerThanTheDisplayIsFittedToIt) {
+  const std::string file = app::WindowHost::PlacementPath();
+  ASSERT_TRUE(eng::SaveWindowPlacement(file, {0, 0, 16384, 16384}, log_));
+  const auto seen = OpenAndClose(std::nullopt, std::nullopt);
+  if (!seen) GTEST_SKIP() << "no window could be opened here";
+  EXPECT_LT(seen->width, 16384);
+  EXPECT_GE(seen->width, 16);
+  EXPECT_EQ(seen->width, seen->height) << "it keeps its shape";
+  const auto saved = eng::LoadWindowPlacement(file, log_);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->width, seen->width) << "the fitted size is what the next launch remembers";
+  // A size asked for is the player's own: it is not fitted.
+  const auto asked = OpenAndClose(2 * seen->width, 2 * seen->height);
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(asked->width, 2 * seen->width);
+}
+
+TEST_F(WindowHostPlacement, FullscreenIsRememberedAndTheCommandLineWins) {
+  const std::string file = app::WindowHost::PlacementPath();
+  ASSERT_TRUE(eng::SaveWindowPlacement(file, {40, 30, 300, 500, true}, log_));
+  {
+    auto host = app::WindowHost::Open(std::nullopt, std::nullopt);
+    if (!host) GTEST_SKIP() << "no window could be opened here";
+    EXPECT_TRUE(host->fullscreen());
+  }
+  auto saved = eng::LoadWindowPlacement(file, log_);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(*saved, (eng::WindowPlacement{40, 30, 300, 500, true})) << "the windowed place is kept too";
+  const struct {
+    std::optional<bool> asked;
+    bool fullscreen;
+  } cases[] = {{false, false}, {std::nullopt, false}, {true, true}, {std::nullopt, true}};
+  for (const auto& c : cases) {
+    auto host = app::WindowHost::Open(std::nullopt, std::nullopt, std::chrono::steady_clock::now(), c.asked);
+    ASSERT_TRUE(host);
+    EXPECT_EQ(host->fullscreen(), c.fullscreen);
+  }
+  // A size asked for opens in a window unless fullscreen is asked for as well.
+  EXPECT_FALSE(app::WindowHost::Open(200, 300)->fullscreen());
+  EXPECT_TRUE(app::WindowHost::Open(200, 300, std::chrono::steady_clock::now(), true)->fullscreen());
+  saved = eng::LoadWindowPlacement(file, log_);
+  ASSERT_TRUE(saved);
+  EXPECT_TRUE(saved->fullscreen);
+  EXPECT_EQ(saved->width, 200) << "with the size it leaves fullscreen to";
+}
+
 TEST_F(WindowHostPlacement, ABrokenWindowFileOpensTheDefaultWindow) {
   const std::string file = app::WindowHost::PlacementPath();
   fs::create_directories(fs::path(file).parent_path());
