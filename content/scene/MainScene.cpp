@@ -43,6 +43,8 @@ eng::GameObject* BuildCanvas(SceneContext& c) {
   auto* root = canvas->AddComponent<eng::Canvas>();
   root->referenceResolution = {1080.0f, 1920.0f};
   root->matchWidthOrHeight = 0.5f;
+  // A portrait screen wider than 9:16 keeps the full layout height and shows more width.
+  root->keepReferenceHeight = true;
   canvas->AddComponent<eng::EventSystem>();
   canvas->AddComponent<game::PhysicalDragThreshold>();
   // The shaded screens (themes, exit, rate prompt) are modal: presses never reach what lies beneath.

@@ -27,8 +27,8 @@ class Device {
   // Lower-left corner of the screen inside the surface, in surface pixels (bars lie beside it).
   int screenX = 0;
   int screenY = 0;
-  // The least height-to-width ratio the game's view is shown at: a wider surface gets the view
-  // centred at this ratio with bars beside it. 0: the screen always fills the surface.
+  // Height-to-width ratio of the strip a landscape or square surface shows the game's view in, with
+  // bars beside it (portrait surfaces are filled whatever their shape). 0: never any bars.
   float portraitRatio = 0.0f;
   // Dots per inch; 0 when the display does not say.
   float dpi = 0.0f;

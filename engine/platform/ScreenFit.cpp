@@ -7,7 +7,8 @@ namespace eng {
 
 PixelRect FitScreen(int surfaceWidth, int surfaceHeight, float portraitRatio) {
   const int w = std::max(surfaceWidth, 1), h = std::max(surfaceHeight, 1);
-  if (portraitRatio <= 0.0f || static_cast<float>(h) >= portraitRatio * static_cast<float>(w)) return {0, 0, w, h};
+  // Every portrait surface is the game's screen, however wide; only landscape and square ones get bars.
+  if (portraitRatio <= 0.0f || h > w) return {0, 0, w, h};
   const int width = std::clamp(static_cast<int>(std::lround(static_cast<float>(h) / portraitRatio)), 1, w);
   return {(w - width) / 2, 0, width, h};
 }

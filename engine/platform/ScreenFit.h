@@ -13,9 +13,9 @@ struct PixelRect {
   bool operator==(const PixelRect&) const = default;
 };
 
-// Where the game's screen sits in a surface of this size: all of it when the surface is at least
-// `portraitRatio` times as tall as it is wide (or the ratio is 0), else a centred full-height strip
-// of that ratio (at least one pixel wide).
+// Where the game's screen sits in a surface of this size: all of it when the surface is taller than
+// it is wide (or the ratio is 0), else (landscape and square) a centred full-height strip whose
+// height is `portraitRatio` times its width (at least one pixel wide).
 PixelRect FitScreen(int surfaceWidth, int surfaceHeight, float portraitRatio);
 
 // Makes a surface of this size the device's: its screen becomes the fitted part (device.portraitRatio).

@@ -1,5 +1,6 @@
 #include "engine/ui/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/scene/Engine.h"
@@ -7,19 +8,20 @@
 
 namespace eng {
 
-float Canvas::ScaleFor(const Vec2& screen, const Vec2& reference, float matchWidthOrHeight) {
+float Canvas::ScaleFor(const Vec2& screen, const Vec2& reference, float matchWidthOrHeight, bool keepReferenceHeight) {
   if (screen.x <= 0.0f || screen.y <= 0.0f || reference.x <= 0.0f || reference.y <= 0.0f) return 1.0f;
   // Blending logarithms keeps the scale between the two ratios fair: a screen twice as wide and half
   // as tall as the reference gets 1 at the halfway point.
   const float logWidth = std::log2(screen.x / reference.x);
   const float logHeight = std::log2(screen.y / reference.y);
-  return std::exp2(logWidth + (logHeight - logWidth) * Clamp01(matchWidthOrHeight));
+  const float blended = std::exp2(logWidth + (logHeight - logWidth) * Clamp01(matchWidthOrHeight));
+  return keepReferenceHeight ? std::min(blended, screen.y / reference.y) : blended;
 }
 
 float Canvas::scaleFactor() const {
   const Device& device = engine().device();
   return ScaleFor(Vec2(static_cast<float>(device.screenWidth), static_cast<float>(device.screenHeight)),
-                  referenceResolution, matchWidthOrHeight);
+                  referenceResolution, matchWidthOrHeight, keepReferenceHeight);
 }
 
 Vec2 Canvas::size() const {

@@ -14,13 +14,17 @@ class Canvas : public Behaviour<Canvas> {
 
   Vec2 referenceResolution{1080.0f, 1920.0f};
   float matchWidthOrHeight = 0.5f;
+  // When set, a screen wider than the reference's shape still shows the reference height in full
+  // (the layout keeps its height and gains width) instead of the blended scale shrinking it.
+  bool keepReferenceHeight = false;
   // Screen pixels per canvas unit for the current screen.
   float scaleFactor() const;
   // The canvas rectangle's size in canvas units for the current screen.
   Vec2 size() const;
 
   // Scale factor for a screen and reference resolution (1 when either is empty).
-  static float ScaleFor(const Vec2& screen, const Vec2& reference, float matchWidthOrHeight);
+  static float ScaleFor(const Vec2& screen, const Vec2& reference, float matchWidthOrHeight,
+                        bool keepReferenceHeight = false);
 
  protected:
   // A live canvas is known to the UI system, which lays it out and draws it.

@@ -1,5 +1,6 @@
-// Screens of every shape show the whole game: wide ones at the portrait layout between black bars,
-// tall ones filled. Screenshots, the dump's `ui` rectangles and script presses check it end to end.
+// Screens of every shape show the whole game: landscape and square ones at the portrait layout
+// between bars, every portrait one filled. Screenshots, the dump's `ui` rectangles and script presses check it end to
+// end.
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -16,10 +17,10 @@ using apptest::RunFixture;
 
 struct Shape {
   int width, height;
-  bool bars;  // wider than the portrait layout
+  bool bars;  // landscape or square
 };
-const Shape kShapes[] = {
-    {960, 540, true}, {1280, 720, true}, {540, 960, false}, {1080, 2340, false}, {1536, 2048, true}};
+const Shape kShapes[] = {{960, 540, true},    {1280, 720, true},   {540, 960, false},
+                         {1080, 2340, false}, {1536, 2048, false}, {800, 800, true}};
 
 std::string SizeText(const Shape& s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
 
@@ -106,7 +107,17 @@ TEST_F(WindowShape, LeaderboardAndShareConfirmationFitEveryShape) {
 TEST_F(WindowShape, ScreenshotsShowTheWholeSurfaceWithBarsBesideWideOnes) {
   for (const Shape& shape : kShapes) {
     SCOPED_TRACE(SizeText(shape));
-    Run(shape, "", 3, "shot");
+    const nlohmann::json dump = Run(shape, "", 3, "shot");
+    // The camera's rule on the screen it was given: the same world width everywhere, and the height
+    // of a 3:4 portrait screen is 3/4 of that of a 9:16 one (1.125 against 1.5).
+    EXPECT_NEAR(dump["camera"]["worldWidth"].get<float>(), 1.6875f, 1e-4f);
+    if (!shape.bars) {
+      EXPECT_NEAR(dump["camera"]["orthographicSize"].get<float>(),
+                  static_cast<float>(shape.height) / static_cast<float>(shape.width) / 1.7777778f * 1.5f, 1e-4f);
+    }
+    if (shape.width == 1536) {
+      EXPECT_NEAR(dump["camera"]["orthographicSize"].get<float>(), 1.125f, 1e-5f);
+    }
     eng::Log log;
     log.SetEcho(false);
     const auto image = eng::Texture::LoadPng(screenshot_, log);

@@ -7,7 +7,7 @@ namespace {
 
 constexpr float kPortrait = 1.7777778f;  // 16:9 held upright
 
-TEST(ScreenFit, WideSurfacesGetACentredPortraitStripAndTallOnesAreFilled) {
+TEST(ScreenFit, LandscapeAndSquareSurfacesGetACentredPortraitStripAndPortraitOnesAreFilled) {
   struct Case {
     int w, h;
     float ratio;
@@ -16,9 +16,11 @@ TEST(ScreenFit, WideSurfacesGetACentredPortraitStripAndTallOnesAreFilled) {
   const Case cases[] = {
       {960, 540, kPortrait, {328, 0, 304, 540}},
       {1280, 720, kPortrait, {437, 0, 405, 720}},
-      {540, 960, kPortrait, {0, 0, 540, 960}},      // exactly the portrait shape
-      {1080, 2340, kPortrait, {0, 0, 1080, 2340}},  // taller: the camera shows more height
-      {1536, 2048, kPortrait, {192, 0, 1152, 2048}},
+      {540, 960, kPortrait, {0, 0, 540, 960}},       // exactly the portrait shape
+      {1080, 2340, kPortrait, {0, 0, 1080, 2340}},   // taller: the camera shows more height
+      {1536, 2048, kPortrait, {0, 0, 1536, 2048}},   // portrait though wider than 9:16: no bars
+      {1000, 1001, kPortrait, {0, 0, 1000, 1001}},   // barely portrait
+      {1200, 1200, kPortrait, {262, 0, 675, 1200}},  // square: bars
       {16384, 16, kPortrait, {8187, 0, 9, 16}},
       {16, 1, kPortrait, {7, 0, 1, 1}},    // never narrower than one pixel
       {960, 540, 0.0f, {0, 0, 960, 540}},  // no ratio: any shape fills the surface

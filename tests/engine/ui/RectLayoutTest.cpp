@@ -47,6 +47,28 @@ INSTANTIATE_TEST_SUITE_P(Screens, AnchoringAtScreenSize,
                            return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
 
+TEST(RectLayout, KeepingTheReferenceHeightOnlyChangesScreensWiderThanTheReference) {
+  const Vec2 reference{1080.0f, 1920.0f};
+  struct Case {
+    Vec2 screen;
+    float expected;  // with the reference height kept
+  };
+  const Case cases[] = {
+      {{1536.0f, 2048.0f}, 2048.0f / 1920.0f},             // 3:4: the whole height, more width
+      {{1920.0f, 1920.0f}, 1.0f},                          // square
+      {{1080.0f, 1920.0f}, 1.0f},                          // the reference itself
+      {{1080.0f, 2340.0f}, std::sqrt(2340.0f / 1920.0f)},  // taller: the blend as before
+      {{540.0f, 960.0f}, 0.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.screen.x << "x" << c.screen.y);
+    const float kept = Canvas::ScaleFor(c.screen, reference, 0.5f, true);
+    EXPECT_NEAR(kept, c.expected, 1e-4f);
+    EXPECT_GE(c.screen.y / kept, 1920.0f - 0.05f);  // never shorter than the reference
+    EXPECT_LE(kept, Canvas::ScaleFor(c.screen, reference, 0.5f) + 1e-6f);
+  }
+}
+
 TEST(RectLayout, ScreenChangeKeepsCornerMarginsAndStretchesFill) {
   UiFixture f(540, 960);
   RectTransform* corner = f.AddRect("Corner", nullptr, {1.0f, 1.0f}, {100.0f, 100.0f}, {-10.0f, -40.0f});
