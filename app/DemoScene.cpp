@@ -108,11 +108,14 @@ void BuildDemoScene(eng::Engine& engine) {
   canvas->AddComponent<eng::EventSystem>();
   namespace ui = content::ui;
   eng::GameObject* title = ui::Rect(scene, "English", canvas, ui::kTop, {0.0f, -120.0f}, {1000.0f, 120.0f});
-  ui::AddText(*title, "Hoplark engine demo", 72.0f);
+  // The demo shows the bare glyphs on its dark backdrop: no halo under them.
+  const eng::Color bare(0.0f, 0.0f, 0.0f, 0.0f);
+  ui::AddText(*title, "Hoplark engine demo", 72.0f)->outline = bare;
   eng::GameObject* russian = ui::Rect(scene, "Russian", canvas, ui::kTop, {0.0f, -230.0f}, {1000.0f, 100.0f});
-  ui::AddText(*russian, "Привет, мир! Ёжик в тумане", 60.0f, {1.0f, 0.95f, 0.6f, 1.0f});
+  ui::AddText(*russian, "Привет, мир! Ёжик в тумане", 60.0f, {1.0f, 0.95f, 0.6f, 1.0f})->outline = bare;
   eng::GameObject* note = ui::Rect(scene, "Note", canvas, ui::kBottom, {0.0f, 140.0f}, {1000.0f, 160.0f});
-  ui::AddText(*note, "textured / masked / tiled\nsprites, sharp and blurred", 44.0f, {1.0f, 1.0f, 1.0f, 0.8f});
+  ui::AddText(*note, "textured / masked / tiled\nsprites, sharp and blurred", 44.0f, {1.0f, 1.0f, 1.0f, 0.8f})
+      ->outline = bare;
   scene.EndLoad();
 }
 

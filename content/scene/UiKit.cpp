@@ -41,6 +41,7 @@ eng::Text* AddText(eng::GameObject& object, const std::string& text, float fontS
   label->fontSize = fontSize;
   label->color = color;
   label->alignment = align;
+  label->outline = kLabelOutline;
   return label;
 }
 

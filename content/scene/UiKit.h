@@ -37,6 +37,9 @@ eng::GameObject* Rect(eng::Scene& scene, const std::string& name, eng::GameObjec
 // A rectangle that fills its parent.
 eng::GameObject* FullRect(eng::Scene& scene, const std::string& name, eng::GameObject* parent);
 
+// The soft dark halo under every label: white type stays readable on the lightest palette.
+inline const eng::Color kLabelOutline{0.0f, 0.0f, 0.0f, 0.65f};
+
 eng::Text* AddText(eng::GameObject& object, const std::string& text, float fontSize,
                    const eng::Color& color = eng::Color(1.0f), eng::TextAlign align = eng::TextAlign::Center);
 eng::Image* AddImage(eng::GameObject& object, eng::TexturePtr sprite, const eng::Color& color = eng::Color(1.0f));

@@ -35,6 +35,12 @@ class GlyphAtlas {
   const AtlasGlyph* Get(Font& font, uint32_t glyphIndex);
   // The glyph's place if it is already in the atlas.
   const AtlasGlyph* Find(uint32_t glyphIndex) const;
+  // The glyph's halo: its coverage widened and blurred, for a soft outline drawn beneath it. Same
+  // placement rules as Get; `left` and `top` already include the halo's margin.
+  const AtlasGlyph* GetHalo(Font& font, uint32_t glyphIndex);
+  const AtlasGlyph* FindHalo(uint32_t glyphIndex) const;
+  // How far a halo reaches beyond its glyph, in atlas pixels.
+  int haloMargin() const;
   // Hands glyphs added since the last call to the texture (a new version; nothing if none).
   void Upload();
   // The texture as of the last Upload (null before the first glyph).
@@ -48,6 +54,7 @@ class GlyphAtlas {
 
  private:
   bool Place(int w, int h, int& x, int& y);
+  const AtlasGlyph* Store(uint32_t key, AtlasGlyph glyph, const std::vector<uint8_t>& rowsTopFirst);
   void Grow(int minHeight);
 
   int pixelSize_;
@@ -62,6 +69,8 @@ class GlyphAtlas {
   std::unordered_map<uint32_t, AtlasGlyph> glyphs_;
   std::unordered_set<uint32_t> failed_;
   GlyphBitmap scratch_;
+  std::vector<uint8_t> haloScratch_;
+  std::vector<uint8_t> haloTemp_;
   TexturePtr texture_;
   bool dirty_ = false;
   bool overflowed_ = false;

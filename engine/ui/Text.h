@@ -18,6 +18,9 @@ class Text : public Behaviour<Text> {
   const std::string& text() const { return text_; }
   void setText(std::string text);
   Color color{1.0f};
+  // A soft halo drawn beneath the glyphs so the label reads on any background; its alpha is
+  // multiplied by the label's. Alpha 0: none.
+  Color outline{0.0f, 0.0f, 0.0f, 0.0f};
   float fontSize = 48.0f;  // canvas units
   TextAlign alignment = TextAlign::Center;
   float lineSpacing = 1.0f;

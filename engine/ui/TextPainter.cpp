@@ -28,7 +28,9 @@ void TextPainter::Prepare(const Text& text, GlyphAtlas& atlas) {
   for (size_t i = 0; i < s.size();) {
     const uint32_t cp = NextCodepoint(s, i);
     if (cp < 0x20) continue;
-    atlas.Get(font_, font_.GlyphIndex(cp));
+    const uint32_t index = font_.GlyphIndex(cp);
+    atlas.Get(font_, index);
+    if (text.outline.a > 0.0f) atlas.GetHalo(font_, index);
   }
 }
 
@@ -64,46 +66,53 @@ void TextPainter::Emit(const Text& text, GlyphAtlas& atlas, const glm::mat4& toS
     return Vec2(p.x, p.y);
   };
 
-  size_t start = 0;
-  for (int line = 0; line < lines; ++line) {
-    size_t end = s.find('\n', start);
-    if (end == std::string_view::npos) end = s.size();
-    const std::string_view row = s.substr(start, end - start);
-    const float width = font_.LineAdvance(row) * em;
-    float pen = rectMin.x;
-    if (text.alignment == TextAlign::Center) pen = (rectMin.x + rectMax.x - width) * 0.5f;
-    if (text.alignment == TextAlign::Right) pen = rectMax.x - width;
-    const float baseline = firstBaseline - static_cast<float>(line) * lineHeight;
-    uint32_t previous = 0;  // glyph before this one on the line, for kerning
-    for (size_t i = 0; i < row.size();) {
-      const uint32_t cp = NextCodepoint(row, i);
-      const uint32_t index = font_.GlyphIndex(cp);
-      pen += font_.Kerning(previous, index) * em;
-      previous = index;
-      const AtlasGlyph* glyph = cp < 0x20 ? nullptr : atlas.Find(index);
-      if (glyph && glyph->width > 0) {
-        const float x0 = pen + static_cast<float>(glyph->left) * pixelToLocal;
-        const float x1 = x0 + static_cast<float>(glyph->width) * pixelToLocal;
-        const float y1 = baseline + static_cast<float>(glyph->top) * pixelToLocal;
-        const float y0 = y1 - static_cast<float>(glyph->height) * pixelToLocal;
-        const float u0 = static_cast<float>(glyph->x) * invW, u1 = static_cast<float>(glyph->x + glyph->width) * invW;
-        const float v0 = static_cast<float>(glyph->y) * invH, v1 = static_cast<float>(glyph->y + glyph->height) * invH;
-        OverlayQuad& q = out.emplace_back();
-        q.texture = texture;
-        q.corners[0] = toScreenPoint(x0, y0);
-        q.corners[1] = toScreenPoint(x1, y0);
-        q.corners[2] = toScreenPoint(x1, y1);
-        q.corners[3] = toScreenPoint(x0, y1);
-        q.uv[0] = {u0, v0};
-        q.uv[1] = {u1, v0};
-        q.uv[2] = {u1, v1};
-        q.uv[3] = {u0, v1};
-        q.color = text.color;
-        q.alphaOnly = true;
+  // Halos first, all of them, so that no halo darkens a neighbouring glyph.
+  const Color haloColor(text.outline.r, text.outline.g, text.outline.b, text.outline.a * text.color.a);
+  for (int pass = text.outline.a > 0.0f ? 0 : 1; pass < 2; ++pass) {
+    const bool halo = pass == 0;
+    size_t start = 0;
+    for (int line = 0; line < lines; ++line) {
+      size_t end = s.find('\n', start);
+      if (end == std::string_view::npos) end = s.size();
+      const std::string_view row = s.substr(start, end - start);
+      const float width = font_.LineAdvance(row) * em;
+      float pen = rectMin.x;
+      if (text.alignment == TextAlign::Center) pen = (rectMin.x + rectMax.x - width) * 0.5f;
+      if (text.alignment == TextAlign::Right) pen = rectMax.x - width;
+      const float baseline = firstBaseline - static_cast<float>(line) * lineHeight;
+      uint32_t previous = 0;  // glyph before this one on the line, for kerning
+      for (size_t i = 0; i < row.size();) {
+        const uint32_t cp = NextCodepoint(row, i);
+        const uint32_t index = font_.GlyphIndex(cp);
+        pen += font_.Kerning(previous, index) * em;
+        previous = index;
+        const AtlasGlyph* glyph = cp < 0x20 ? nullptr : (halo ? atlas.FindHalo(index) : atlas.Find(index));
+        if (glyph && glyph->width > 0) {
+          const float x0 = pen + static_cast<float>(glyph->left) * pixelToLocal;
+          const float x1 = x0 + static_cast<float>(glyph->width) * pixelToLocal;
+          const float y1 = baseline + static_cast<float>(glyph->top) * pixelToLocal;
+          const float y0 = y1 - static_cast<float>(glyph->height) * pixelToLocal;
+          const float u0 = static_cast<float>(glyph->x) * invW;
+          const float u1 = static_cast<float>(glyph->x + glyph->width) * invW;
+          const float v0 = static_cast<float>(glyph->y) * invH;
+          const float v1 = static_cast<float>(glyph->y + glyph->height) * invH;
+          OverlayQuad& q = out.emplace_back();
+          q.texture = texture;
+          q.corners[0] = toScreenPoint(x0, y0);
+          q.corners[1] = toScreenPoint(x1, y0);
+          q.corners[2] = toScreenPoint(x1, y1);
+          q.corners[3] = toScreenPoint(x0, y1);
+          q.uv[0] = {u0, v0};
+          q.uv[1] = {u1, v0};
+          q.uv[2] = {u1, v1};
+          q.uv[3] = {u0, v1};
+          q.color = halo ? haloColor : text.color;
+          q.alphaOnly = true;
+        }
+        pen += font_.Advance(cp) * em;
       }
-      pen += font_.Advance(cp) * em;
+      start = end + 1;
     }
-    start = end + 1;
   }
 }
 

@@ -138,6 +138,36 @@ TEST(OverlayQuads, GlyphQuadsSampleCoverageAndFollowAlignment) {
 }
 
 // Drawn glyphs follow the kerning: the V of "AV" starts further left than A's advance would put it.
+TEST(OverlayQuads, AnOutlinedLabelDrawsEveryHaloBeneathItsGlyphsAndFadesWithIt) {
+  UiFixture f(1080, 1920);
+  RectTransform* rect = f.AddRect("Label", nullptr, {0.5f, 0.5f}, {800.0f, 200.0f}, {0.0f, 0.0f});
+  auto* label = rect->gameObject().AddComponent<Text>();
+  label->setText("AW");
+  label->fontSize = 100.0f;
+  const std::vector<OverlayQuad> plain = Collect(f);
+  ASSERT_EQ(plain.size(), 2u);
+
+  label->outline = {0.0f, 0.0f, 0.0f, 0.6f};
+  label->color.a = 0.5f;
+  const std::vector<OverlayQuad> quads = Collect(f);
+  ASSERT_EQ(quads.size(), 4u);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    // Both halos come first, so neither darkens the other glyph; each is its glyph grown on all sides.
+    EXPECT_EQ(quads[static_cast<size_t>(i)].color, Color(0.0f, 0.0f, 0.0f, 0.3f));
+    EXPECT_TRUE(quads[static_cast<size_t>(i)].alphaOnly);
+    EXPECT_EQ(quads[static_cast<size_t>(i) + 2].color, label->color);
+    const QuadBounds halo = BoundsOf(quads, static_cast<size_t>(i), static_cast<size_t>(i) + 1);
+    const QuadBounds glyph = BoundsOf(quads, static_cast<size_t>(i) + 2, static_cast<size_t>(i) + 3);
+    EXPECT_EQ(glyph.min, BoundsOf(plain, static_cast<size_t>(i), static_cast<size_t>(i) + 1).min);
+    for (int axis = 0; axis < 2; ++axis) {
+      EXPECT_LT(halo.min[axis], glyph.min[axis] - 4.0f);
+      EXPECT_GT(halo.max[axis], glyph.max[axis] + 4.0f);
+    }
+  }
+  EXPECT_EQ(quads[0].texture, quads[2].texture);  // one atlas, one batch
+}
+
 TEST(OverlayQuads, KernedGlyphsAreDrawnCloser) {
   UiFixture f(1080, 1920);
   RectTransform* rect = f.AddRect("Label", nullptr, {0.5f, 0.5f}, {800.0f, 200.0f}, {0.0f, 0.0f});
