@@ -163,6 +163,16 @@ const OptionRow kOptions[] = {
        o.maxFps = fps;
        return "";
      }},
+    {"fullscreen", 0, nullptr, "windowed: open filling the screen (F11 switches; remembered)",
+     [](Options& o, const std::string&, const std::string&) -> std::string {
+       o.fullscreen = true;
+       return "";
+     }},
+    {"windowed", 0, nullptr, "windowed: open in a window, even if it was last fullscreen",
+     [](Options& o, const std::string&, const std::string&) -> std::string {
+       o.fullscreen = false;
+       return "";
+     }},
     {"frame-stats", 0, "FILE", "windowed: write each frame's CPU time and time to present",
      [](Options& o, const std::string& flag, const std::string& v) { return PathNotEmpty(flag, v, o.frameStatsPath); }},
     {"demo-scene", 0, nullptr, "show the engine's demo scene instead of the game",

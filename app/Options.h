@@ -35,8 +35,9 @@ struct Options {
   std::optional<int> height;
   std::optional<float> dpi;
   std::string language;
-  std::optional<int> maxFps;   // windowed: frame-rate cap, 0 uncapped; unset: the game's own (60)
-  std::string frameStatsPath;  // windowed: per-frame timings
+  std::optional<int> maxFps;       // windowed: frame-rate cap, 0 uncapped; unset: the game's own (60)
+  std::string frameStatsPath;      // windowed: per-frame timings
+  std::optional<bool> fullscreen;  // windowed: --fullscreen or --windowed (the last wins); unset: as last closed
 
   bool operator==(const Options&) const = default;
 };

@@ -63,7 +63,7 @@ int RunGame(const Options& o, std::chrono::steady_clock::time_point startedAt) {
   so.sound = !o.headless;
   so.echoLog = !o.quiet;
   if (!o.headless) {
-    window = WindowHost::Open(o.width, o.height, startedAt);
+    window = WindowHost::Open(o.width, o.height, startedAt, o.fullscreen);
     if (!window) {
       std::cerr << "hoplark: no window could be opened; try --headless\n";
       return 1;

@@ -127,6 +127,17 @@ TEST(Options, EveryValueMayFollowAnEqualsSign) {
   EXPECT_EQ(Parse({"--script", "--dump"})->scriptPath, "--dump") << "the word after an option is its value";
 }
 
+TEST(Options, FullscreenOrWindowedTheLastOneWins) {
+  EXPECT_FALSE(Parse({})->fullscreen.has_value()) << "unset: as the window was last closed";
+  EXPECT_EQ(Parse({"--fullscreen"})->fullscreen, true);
+  EXPECT_EQ(Parse({"--windowed"})->fullscreen, false);
+  EXPECT_EQ(Parse({"--fullscreen", "--windowed"})->fullscreen, false);
+  EXPECT_EQ(Parse({"--windowed", "--size=300x400", "--fullscreen"})->fullscreen, true);
+  std::string error;
+  EXPECT_FALSE(Parse({"--fullscreen=1"}, &error));
+  EXPECT_NE(error.find("--fullscreen takes no value"), std::string::npos) << error;
+}
+
 TEST(Options, TheHelpListsEveryOptionThatTakesAValue) {
   std::set<std::string> listed;
   std::istringstream usage(app::UsageText());

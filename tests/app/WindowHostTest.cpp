@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "RunFixture.h"
 #include "app/WindowHost.h"
 #include "engine/platform/WindowPlacement.h"
 #include "engine/scene/Engine.h"
@@ -125,6 +126,25 @@ TEST_F(WindowHostPlacement, ABrokenWindowFileOpensTheDefaultWindow) {
   EXPECT_EQ(seen->width, 540);
   EXPECT_EQ(seen->height, 960);
   EXPECT_TRUE(eng::LoadWindowPlacement(file, log_)) << "closing writes a good file over the broken one";
+}
+
+class WindowedRun : public apptest::RunFixture {};
+
+TEST_F(WindowedRun, FullscreenAndWindowedOptionsOpenSoAndAreRemembered) {
+  const std::string env = "XDG_DATA_HOME=" + dir_.string();
+  const std::string file = (dir_ / "hoplark" / "window.cfg").string();
+  eng::Log log;
+  log.SetEcho(false);
+  for (const bool fullscreen : {true, false}) {
+    const auto run = Exec(
+        std::string(fullscreen ? "--fullscreen" : "--windowed") + " --quiet --frames 3 --prefs " + Path("p.sqlite"),
+        env);
+    if (run.status == 1 && fullscreen) GTEST_SKIP() << "no window could be opened here: " << run.err;
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto saved = eng::LoadWindowPlacement(file, log);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->fullscreen, fullscreen);
+  }
 }
 
 }  // namespace
