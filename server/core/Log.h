@@ -1,0 +1,9 @@
+#pragma once
+#include <string>
+
+namespace scores {
+
+// One line to stderr with a UTC time stamp. Callers never pass tokens, bodies or replay bytes.
+void LogLine(const std::string& line);
+
+}  // namespace scores
