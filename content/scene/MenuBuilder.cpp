@@ -28,6 +28,11 @@ using ui::LocalText;
 
 const eng::Color kScreenShade{0.0f, 0.0f, 0.0f, 0.8f};
 const eng::Color kButtonFace{1.0f, 1.0f, 1.0f, 0.18f};
+// Dialog buttons are opaque, and their colours say what they do: red leaves or declines for good,
+// green goes on, grey puts off.
+const eng::Color kLeaveFace{0.78f, 0.24f, 0.22f, 1.0f};
+const eng::Color kGoOnFace{0.16f, 0.55f, 0.33f, 1.0f};
+const eng::Color kPutOffFace{0.33f, 0.35f, 0.40f, 1.0f};
 const eng::Color kIndicator{1.0f, 0.3f, 0.3f, 1.0f};
 
 // The theme grid, in canvas units from the top of the screen.
@@ -48,13 +53,16 @@ eng::GameObject* Screen(SceneContext& c, const char* name, eng::GameObject& canv
   return screen;
 }
 
+// A labelled button on an opaque face of its own colour, as wide as its label needs.
 eng::GameObject* TextButton(SceneContext& c, const char* name, eng::GameObject* parent, const Vec2& position,
-                            const std::string& key, const std::string& fallback, std::function<void()> onClick) {
-  eng::GameObject* button = ui::Rect(c.scene, name, parent, ui::kCentre, position, {520.0f, 140.0f});
-  ui::AddImage(*button, c.assets.Texture("sprite_round.png"), kButtonFace);
+                            const std::string& key, const std::string& fallback, const eng::Color& face,
+                            std::function<void()> onClick) {
+  constexpr float kWidth = 520.0f;
+  eng::GameObject* button = ui::Rect(c.scene, name, parent, ui::kCentre, position, {kWidth, 140.0f});
+  ui::AddImage(*button, c.assets.Texture("sprite_round.png"), face);
   ui::AddButton(*button, std::move(onClick));
-  eng::GameObject* text = ui::Rect(c.scene, "Label", button, ui::kCentre, {0.0f, 0.0f}, {500.0f, 120.0f});
-  LocalText(c, *text, key, fallback, 60.0f);
+  eng::GameObject* text = ui::Rect(c.scene, "Label", button, ui::kCentre, {0.0f, 0.0f}, {kWidth - 20.0f, 120.0f});
+  ui::FitPill(*button, *text, *LocalText(c, *text, key, fallback, 60.0f), kWidth);
   return button;
 }
 
@@ -140,7 +148,9 @@ void BuildThemeButton(SceneContext& c, eng::GameObject& screen, int id, const Ve
 
   // The open look: a panel of the theme with its block standing on it.
   eng::GameObject* preview = ui::Rect(s, "bgImage", object, ui::kCentre, {0.0f, 0.0f}, {200.0f, 200.0f});
-  ui::AddImage(*preview, c.assets.Texture(theme.bg), PreviewTint(c, id, false))->raycastTarget = false;
+  eng::Image* panel = ui::AddImage(*preview, c.assets.Texture(theme.bg), PreviewTint(c, id, false));
+  panel->raycastTarget = false;
+  panel->mask = c.assets.Texture("sprite_round.png");  // rounded like the tile it sits on
   eng::GameObject* block = ui::Rect(s, "Block", preview, ui::kCentre, {0.0f, -10.0f}, {100.0f, 100.0f});
   ui::AddImage(*block, c.assets.Texture(theme.player), PreviewTint(c, id, true))->raycastTarget = false;
   button->bgImage = preview;
@@ -175,9 +185,15 @@ void BuildThemeScreen(SceneContext& c, eng::GameObject& canvas, game::GameMenu& 
   // that tall and at most that wide, and the grid is far narrower than the narrowest one.
   eng::GameObject* title = ui::Rect(s, "Title", screen, ui::kTop, {0.0f, -150.0f}, {900.0f, 110.0f});
   LocalText(c, *title, "themes", "THEMES", 84.0f);
-  eng::GameObject* total = ui::Rect(s, "levelsTotal", screen, ui::kTop, {-30.0f, -270.0f}, {400.0f, 80.0f});
-  score.levelsTotal = ui::AddText(*total, "0", 64.0f, eng::Color(1.0f), eng::TextAlign::Right);
-  eng::GameObject* icon = ui::Rect(s, "levelsTotalIcon", screen, ui::kTop, {210.0f, -270.0f}, {60.0f, 60.0f});
+  // The total and its icon are centred as one group under the title, however many digits it has:
+  // the label takes its text's width and the icon hangs off its right edge.
+  constexpr float kTotalIconSize = 60.0f, kTotalIconGap = 14.0f;
+  eng::GameObject* total = ui::Rect(s, "levelsTotal", screen, ui::kTop,
+                                    {-(kTotalIconSize + kTotalIconGap) * 0.5f, -270.0f}, {400.0f, 80.0f});
+  score.levelsTotal = ui::AddText(*total, "0", 64.0f);
+  score.levelsTotal->fitToText = true;
+  eng::GameObject* icon = ui::Rect(s, "levelsTotalIcon", total, {1.0f, 0.5f},
+                                   {kTotalIconGap + kTotalIconSize * 0.5f, 0.0f}, {kTotalIconSize, kTotalIconSize});
   ui::AddImage(*icon, c.assets.Texture("sprite_icon.png"))->raycastTarget = false;
   eng::GameObject* opened = ui::Rect(s, "levelsOpened", screen, ui::kTop, {0.0f, -360.0f}, {400.0f, 70.0f});
   score.levelsOpened = ui::AddText(*opened, "1/10", 56.0f);
@@ -205,10 +221,10 @@ void BuildExitScreen(SceneContext& c, eng::GameObject& canvas, game::GameMenu& m
   eng::GameObject* title = ui::Rect(c.scene, "Title", screen, ui::kCentre, {0.0f, 220.0f}, {900.0f, 120.0f});
   LocalText(c, *title, "exitTitle", "Quit the game?", 72.0f);
   const Ref<game::GameMenu> gm = &menu;
-  TextButton(c, "btn_yes", screen, {0.0f, 0.0f}, "exitYes", "Yes", [gm] {
+  TextButton(c, "btn_yes", screen, {0.0f, 0.0f}, "exitYes", "Yes", kLeaveFace, [gm] {
     if (gm) gm->Quit();
   });
-  TextButton(c, "btn_no", screen, {0.0f, -180.0f}, "exitNo", "No", [gm] {
+  TextButton(c, "btn_no", screen, {0.0f, -180.0f}, "exitNo", "No", kGoOnFace, [gm] {
     if (gm) gm->ShowExit(false);
   });
   screen->SetActive(false);
@@ -220,17 +236,17 @@ void BuildRatePrompt(SceneContext& c, eng::GameObject& canvas, game::GameMenu& m
   eng::GameObject* title = ui::Rect(c.scene, "Title", screen, ui::kCentre, {0.0f, 300.0f}, {900.0f, 220.0f});
   LocalText(c, *title, "rateTitle", "Enjoying the game?\nRate it!", 72.0f);
   const Ref<game::GameMenu> gm = &menu;
-  TextButton(c, "btn_rate", screen, {0.0f, 0.0f}, "rateNow", "Rate now", [gm] {
+  TextButton(c, "btn_rate", screen, {0.0f, 0.0f}, "rateNow", "Rate now", kGoOnFace, [gm] {
     if (!gm) return;
     gm->RateThis_Rate();
     gm->CloseRatePrompt();
   });
-  TextButton(c, "btn_later", screen, {0.0f, -180.0f}, "rateLater", "Later", [gm] {
+  TextButton(c, "btn_later", screen, {0.0f, -180.0f}, "rateLater", "Later", kPutOffFace, [gm] {
     if (!gm) return;
     gm->RateThis_Later();
     gm->CloseRatePrompt();
   });
-  TextButton(c, "btn_never", screen, {0.0f, -360.0f}, "rateNever", "Never", [gm] {
+  TextButton(c, "btn_never", screen, {0.0f, -360.0f}, "rateNever", "Never", kLeaveFace, [gm] {
     if (!gm) return;
     gm->RateThis_Never();
     gm->CloseRatePrompt();
@@ -248,7 +264,7 @@ void BuildMenus(SceneContext& c, eng::GameObject& canvas, game::GameMenu& menu, 
   BuildRatePrompt(c, canvas, menu);
 
   eng::GameObject* debug = ui::Rect(c.scene, "LeaderboardDebug", &canvas, ui::kBottom, {0.0f, 40.0f}, {900.0f, 60.0f});
-  leaderboard.txtdebug = ui::AddText(*debug, "", 32.0f);
+  leaderboard.txtdebug = ui::AddText(*debug, "", 44.0f);
   debug->SetActive(false);
 }
 

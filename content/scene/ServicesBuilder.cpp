@@ -36,13 +36,15 @@ void BuildRow(SceneContext& c, eng::GameObject& screen, int index, game::Leaderb
   eng::GameObject* root = ui::Rect(s, "Row" + std::to_string(index), &screen, ui::kTop, {0.0f, y}, {900.0f, 104.0f});
   ui::AddImage(*root, c.assets.Texture("sprite_round.png"), kRowFace)->raycastTarget = false;
   row.root = root;
-  eng::GameObject* mark = ui::Rect(s, "ownMark", root, ui::kCentre, {-470.0f, 0.0f}, {36.0f, 36.0f});
+  // Inside the row's own left end: the row is nearly as wide as the narrowest canvas.
+  eng::GameObject* mark = ui::Rect(s, "ownMark", root, ui::kCentre, {-410.0f, 0.0f}, {36.0f, 36.0f});
   ui::AddImage(*mark, c.assets.Texture("sprite_circle.png"), kOwnMark)->raycastTarget = false;
   row.mark = mark;
-  eng::GameObject* name = ui::Rect(s, "Name", root, ui::kCentre, {-160.0f, 14.0f}, {520.0f, 64.0f});
+  eng::GameObject* name = ui::Rect(s, "Name", root, ui::kCentre, {-120.0f, 18.0f}, {500.0f, 62.0f});
   row.name = ui::AddText(*name, "", 50.0f, eng::Color(1.0f), eng::TextAlign::Left);
-  eng::GameObject* date = ui::Rect(s, "Date", root, ui::kCentre, {-160.0f, -32.0f}, {520.0f, 40.0f});
-  row.date = ui::AddText(*date, "", 32.0f, eng::Color(1.0f), eng::TextAlign::Left);
+  // 44 units: the smallest type that keeps 12 pixels of capital height on a 720-pixel-high screen.
+  eng::GameObject* date = ui::Rect(s, "Date", root, ui::kCentre, {-120.0f, -28.0f}, {500.0f, 48.0f});
+  row.date = ui::AddText(*date, "", 44.0f, eng::Color(1.0f), eng::TextAlign::Left);
   eng::GameObject* score = ui::Rect(s, "Score", root, ui::kCentre, {300.0f, 0.0f}, {240.0f, 80.0f});
   row.score = ui::AddText(*score, "", 60.0f, eng::Color(1.0f), eng::TextAlign::Right);
   row.nameFontSize = row.name->fontSize;
@@ -93,7 +95,7 @@ void BuildShareControl(SceneContext& c, eng::GameObject& screen, game::Sharing& 
   eng::GameObject* label = ui::Rect(s, "shareNotice", button, ui::kCentre, {-260.0f, 150.0f}, {760.0f, 90.0f});
   ui::AddImage(*label, c.assets.Texture("sprite_round.png"), kNoticeFace)->raycastTarget = false;
   eng::GameObject* text = ui::Rect(s, "Text", label, ui::kCentre, {0.0f, 0.0f}, {740.0f, 80.0f});
-  LocalText(c, *text, "shareCopied", "Score copied to the clipboard", 44.0f);
+  ui::FitPill(*label, *text, *LocalText(c, *text, "shareCopied", "Score copied to the clipboard", 44.0f), 0.0f);
   label->SetActive(false);
   notice->label = label;
 }

@@ -2,6 +2,8 @@
 
 #include "content/scene/SceneContext.h"
 
+#include <algorithm>
+
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
@@ -67,6 +69,17 @@ eng::Text* LocalText(SceneContext& c, eng::GameObject& object, const std::string
   lang->eng = known && !it->second.eng.empty() ? it->second.eng : fallback;
   lang->rus = known && !it->second.rus.empty() ? it->second.rus : lang->eng;
   return text;
+}
+
+void FitPill(eng::GameObject& pill, eng::GameObject& label, const eng::Text& text, float minWidth) {
+  auto* pillRect = pill.GetComponent<eng::RectTransform>();
+  auto* labelRect = label.GetComponent<eng::RectTransform>();
+  if (!pillRect || !labelRect) return;
+  const float textWidth = text.PreferredSize().x;
+  if (textWidth <= 0.0f) return;  // no font to measure with: keep the sizes given
+  const float height = pillRect->sizeDelta.y;
+  pillRect->sizeDelta.x = std::max(minWidth, textWidth + height);
+  labelRect->sizeDelta.x = std::max(labelRect->sizeDelta.x, textWidth + 4.0f);
 }
 
 eng::GameObject* IconButton(SceneContext& c, const char* name, eng::GameObject* parent, const eng::Vec2& anchor,

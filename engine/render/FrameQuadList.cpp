@@ -56,6 +56,7 @@ DrawQuad FrameQuadList::OverlayQuadOf(const OverlayQuad& quad, float screenWidth
   DrawQuad out;
   out.mode = quad.alphaOnly ? QuadMode::AlphaGlyph : QuadMode::Sprite;
   out.mainTexture = quad.texture;
+  out.maskTexture = quad.alphaOnly ? nullptr : quad.mask;
   const float sx = 2.0f / std::max(screenWidth, 1.0f);
   const float sy = 2.0f / std::max(screenHeight, 1.0f);
   for (int c = 0; c < 4; ++c) {

@@ -15,6 +15,8 @@ struct OverlayQuad {
   Color color{1.0f};
   // Glyph quads sample only alpha from the texture (a coverage atlas).
   bool alphaOnly = false;
+  // Optional: the quad is cut to this texture's alpha, over the same texture coordinates.
+  const Texture* mask = nullptr;
 };
 
 // A system that contributes quads above the world (the user interface). The drawing backend asks

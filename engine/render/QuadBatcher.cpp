@@ -25,8 +25,8 @@ bool QuadBatcher::CanCarryMaskInAlpha(const Texture& main, const Texture& mask) 
 }
 
 void QuadBatcher::Finish(QuadBatch& batch) {
-  batch.maskInMainAlpha =
-      batch.mainTexture && batch.maskTexture && CanCarryMaskInAlpha(*batch.mainTexture, *batch.maskTexture);
+  batch.maskInMainAlpha = batch.mainTexture && batch.maskTexture && !batch.spriteMask &&
+                          CanCarryMaskInAlpha(*batch.mainTexture, *batch.maskTexture);
   const auto first = static_cast<size_t>(batch.firstQuad) * 4;
   const auto end = first + static_cast<size_t>(batch.quadCount) * 4;
   for (size_t v = first; v < end; ++v) {
@@ -53,7 +53,9 @@ void QuadBatcher::Build(const std::vector<DrawQuad>& quads) {
     if (quad.mainTexture) batch.mainTexture = quad.mainTexture;
     if (quad.maskTexture) batch.maskTexture = quad.maskTexture;
     ++batch.quadCount;
-    batch.blend = batch.blend || !IsOpaque(quad);
+    const bool cutByMask = quad.maskTexture && quad.mode != QuadMode::World;
+    batch.spriteMask = batch.spriteMask || cutByMask;
+    batch.blend = batch.blend || cutByMask || !IsOpaque(quad);
     const auto useMain = static_cast<uint8_t>(quad.mainTexture ? 1 : 0);
     const auto useMask = static_cast<uint8_t>(quad.maskTexture ? 1 : 0);
     for (int c = 0; c < 4; ++c) {

@@ -31,6 +31,8 @@ struct QuadBatch {
   bool maskInMainAlpha = false;
   // Some quad samples the mask as a texture of its own (a second fetch for every pixel).
   bool separateMask = false;
+  // Some sprite quad is cut to its mask's alpha (a rounded picture): never merged into the main.
+  bool spriteMask = false;
 };
 
 // Turns a frame's quads, in drawing order, into one vertex array and the fewest batches that keep

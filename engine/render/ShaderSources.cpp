@@ -41,7 +41,9 @@ void main() {
   } else if (v_params.z == 2u) {
     o_color = vec4(v_color.rgb, v_color.a * texel.a);
   } else {
+    // A sprite with a mask is cut to the mask's alpha (rounded corners on a square picture).
     o_color = texel * v_color;
+    if (v_params.y != 0u) o_color.a *= texture(u_mask, v_uv).a;
   }
 }
 )";

@@ -12,6 +12,7 @@ class Image : public Behaviour<Image> {
 
   Color color{1.0f};
   TexturePtr sprite;  // null: plain colour
+  TexturePtr mask;    // null: the whole rectangle; else cut to this texture's alpha (e.g. rounded)
   // Whether pointer presses on it count for buttons beneath the same object.
   bool raycastTarget = true;
 };

@@ -43,12 +43,12 @@ void RectTransform::setAnchoredPosition(const Vec2& p) {
   const Vec2 reference = anchorReferencePoint();
   const Vec3& local = transform().localPosition();
   transform().setLocalPosition({p.x + reference.x, p.y + reference.y, local.z});
-  // Written against today's parent rectangle: the next layout must not shift it again.
-  if (laidOut_) {
-    const Transform* parent = transform().parent();
-    laidParent_ = parent ? parent->gameObject().Id() : ObjectId{};
-    laidReference_ = reference;
-  }
+  // Written against today's parent rectangle: the next layout shifts it only by what that
+  // rectangle changes from now on (a parent sized to its text before the first layout included).
+  const Transform* parent = transform().parent();
+  laidParent_ = parent ? parent->gameObject().Id() : ObjectId{};
+  laidReference_ = reference;
+  laidOut_ = true;
 }
 
 Vec2 RectTransform::size() const {

@@ -271,6 +271,7 @@ void UiSystem::CollectOverlay(std::vector<OverlayQuad>& out) {
       q.uv[3] = {0.0f, 1.0f};
       q.color = e.image->color;
       q.alphaOnly = false;
+      q.mask = e.image->mask.get();
     }
     if (GlyphAtlas* atlas = im.labelAtlases[i]) im.painter.Emit(*e.text, *atlas, e.toScreen, e.rectMin, e.rectMax, out);
   }

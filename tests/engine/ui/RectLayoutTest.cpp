@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ui/Text.h"
 #include "tests/engine/ui/UiFixture.h"
 
 namespace eng::test {
@@ -66,6 +67,32 @@ TEST(RectLayout, KeepingTheReferenceHeightOnlyChangesScreensWiderThanTheReferenc
     EXPECT_NEAR(kept, c.expected, 1e-4f);
     EXPECT_GE(c.screen.y / kept, 1920.0f - 0.05f);  // never shorter than the reference
     EXPECT_LE(kept, Canvas::ScaleFor(c.screen, reference, 0.5f) + 1e-6f);
+  }
+}
+
+TEST(RectLayout, AChildAnchoredToAnEdgeFollowsAParentSizedToItsTextFromTheFirstLayoutOn) {
+  UiFixture f(1080, 1920);  // one pixel per canvas unit
+  RectTransform* label = f.AddRect("Total", nullptr, {0.5f, 0.5f}, {400.0f, 80.0f}, {0.0f, 0.0f});
+  auto* text = label->gameObject().AddComponent<Text>();
+  text->setText("0");
+  text->fitToText = true;
+  // Placed while the label is still 400 wide: 10 units right of its right edge, whatever that becomes.
+  GameObject& labelObject = label->gameObject();
+  GameObject* icon = f.engine.scene().CreateObject("Icon", &labelObject);
+  auto* iconRect = icon->AddComponent<RectTransform>();
+  iconRect->AnchorAt({1.0f, 0.5f});
+  iconRect->pivot = {0.0f, 0.5f};
+  iconRect->sizeDelta = {20.0f, 20.0f};
+  iconRect->setAnchoredPosition({10.0f, 0.0f});
+  for (const char* digits : {"0", "123456"}) {
+    SCOPED_TRACE(digits);
+    text->setText(digits);
+    f.Frame();
+    Vec2 labelMin, labelMax, iconMin, iconMax;
+    f.ui->ScreenRectOf(labelObject, labelMin, labelMax);
+    f.ui->ScreenRectOf(*icon, iconMin, iconMax);
+    ASSERT_LT(labelMax.x - labelMin.x, 399.0f);  // sized to the text
+    EXPECT_NEAR(iconMin.x, labelMax.x + 10.0f, 1e-3f);
   }
 }
 
