@@ -55,8 +55,9 @@ void PreferencesStore::OpenFile() {
   std::string error;
   if (!CreateParentFolders(path_, error)) {
     OpenMemory();
+    detached_ = true;
     log_.Warning("Preferences: the store " + path_ + " cannot be created (" + error +
-                 "); preferences are kept in memory for this session only.");
+                 "); preferences are kept in memory until it can be.");
     return;
   }
   // A file the user has made read-only keeps its progress in view; moving it aside would hide it.
@@ -68,11 +69,20 @@ void PreferencesStore::OpenFile() {
     return;
   }
   if (failure.readOnlyFile && OpenReadOnly(failure.reason)) return;
-  // Only a file that is there and wrong goes aside; a busy or unreachable one is left alone.
+  if (failure.folder) {
+    OpenMemory();
+    log_.Warning("Preferences: the store " + path_ +
+                 " is a folder, not a store file; it is left as it is, and preferences are kept in memory for this "
+                 "session only.");
+    return;
+  }
+  // Only a file that is there and proven wrong goes aside; a busy or unreachable one is left alone
+  // and tried again later (see Reattach).
   if (failure.status != DbStatus::Damaged || !PathExists(path_)) {
     OpenMemory();
+    detached_ = true;
     log_.Warning("Preferences: the store " + path_ + " cannot be opened (" + failure.reason +
-                 "); preferences are kept in memory for this session only.");
+                 "); it is left as it is, and preferences are kept in memory until it can be opened.");
     return;
   }
   StartAfresh("the store " + path_ + " could not be used (" + failure.reason + ")");
@@ -164,6 +174,23 @@ void PreferencesStore::StartAfresh(const std::string& problem) const {
 }
 
 std::string PreferencesStore::FilePath() const { return inMemory_ ? std::string() : path_; }
+
+bool PreferencesStore::Reattach() {
+  if (!detached_ || groupDepth_ > 0) return false;
+  std::string error;
+  if (!CreateParentFolders(path_, error)) return false;
+  // No waiting here: a save point calls this, and another copy's lock means "next time".
+  DbOpenFailure failure;
+  std::unique_ptr<PrefsDatabase> db = PrefsDatabase::Open(path_, failure, DbAccess::ReadWrite, 0);
+  if (!db) return false;
+  if (db->CreatedFresh()) SyncParentFolder(path_);
+  db_ = std::move(db);
+  inMemory_ = false;
+  detached_ = false;
+  failureLogged_ = false;
+  log_.Info("Preferences: the store " + path_ + " can be opened now; preferences are saved in it from now on.");
+  return true;
+}
 
 // ---- Running operations ----
 

@@ -43,9 +43,10 @@ class PreferencesStore {
     PreferencesStore* store_;
   };
 
-  // Opens the store file at path, creating it and its folders when missing. Never fails: on a bad
-  // file it starts fresh (see above); if no file can be used at all it keeps values in memory for
-  // this session, with one warning. log must outlive the store.
+  // Opens the store file at path, creating it and its folders when missing. Never fails: on a file
+  // proven damaged it starts fresh (see above); a file that cannot be opened for now (locked,
+  // no descriptors left) is left alone and the store is Detached(); a folder at path is never
+  // touched. In both cases values live in memory, with one warning. log must outlive the store.
   static std::unique_ptr<PreferencesStore> Open(const std::string& path, Log& log);
   // A store that lives in memory only and starts empty; for tests and tools.
   static std::unique_ptr<PreferencesStore> OpenInMemory(Log& log);
@@ -76,6 +77,15 @@ class PreferencesStore {
   std::string FilePath() const;
   // True when the file can be read but not written: writes are dropped (and groups fail).
   bool ReadOnly() const { return readOnly_; }
+  // True while the values live in memory because the file could not be opened for a passing
+  // reason (locked by another program, no file descriptors or inodes left). The file was left
+  // as it was; Reattach() tries it again.
+  bool Detached() const { return detached_; }
+  // Tries the file of a detached store again, without waiting for locks. On success the store
+  // reads and writes the file from then on (the values kept in memory meanwhile are dropped: the
+  // caller carries over what it needs, see All()) and logs one line. False, silently, while the
+  // file still cannot be opened, when the store is not detached, or inside a group.
+  bool Reattach();
 
  private:
   // Whether a failed operation may run again once a damaged file has been replaced. Writes of a
@@ -103,6 +113,7 @@ class PreferencesStore {
   mutable std::unique_ptr<PrefsDatabase> db_;
   mutable bool inMemory_ = false;
   mutable bool readOnly_ = false;
+  bool detached_ = false;
   mutable bool failureLogged_ = false;
   int groupDepth_ = 0;
   mutable bool groupDropped_ = false;  // some write of the open group is lost: roll it all back

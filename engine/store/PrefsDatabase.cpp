@@ -24,14 +24,13 @@ DbStatus Classify(int code) {
     case SQLITE_OK:
     case SQLITE_ROW:
     case SQLITE_DONE: return DbStatus::Ok;
+    // Only proven damage: "unable to open database file" (no file descriptors or inodes left, a
+    // folder without access for a moment) says nothing about the contents, so it is a passing failure.
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB: return DbStatus::Damaged;
     default: return DbStatus::Failed;
   }
 }
-
-// While opening, a file SQLite cannot open at all counts as damaged too: it has to go aside.
-DbStatus ClassifyOpen(int code) { return (code & 0xff) == SQLITE_CANTOPEN ? DbStatus::Damaged : Classify(code); }
 
 PrefValue ColumnValue(const SqliteStatement& statement, int column) {
   if (statement.ColumnType(column) != SQLITE_INTEGER) return statement.ColumnText(column);
@@ -48,6 +47,11 @@ bool IsRegularFileOrMissing(const std::string& path) {
   return status.type() == std::filesystem::file_type::not_found || status.type() == std::filesystem::file_type::regular;
 }
 
+bool IsFolder(const std::string& path) {
+  std::error_code code;
+  return std::filesystem::is_directory(path, code);
+}
+
 std::unique_ptr<PrefsDatabase> Fail(DbOpenFailure& failure, DbStatus status, std::string reason) {
   failure.status = status;
   failure.reason = std::move(reason);
@@ -56,7 +60,13 @@ std::unique_ptr<PrefsDatabase> Fail(DbOpenFailure& failure, DbStatus status, std
 
 }  // namespace
 
-std::unique_ptr<PrefsDatabase> PrefsDatabase::Open(const std::string& path, DbOpenFailure& failure, DbAccess access) {
+std::unique_ptr<PrefsDatabase> PrefsDatabase::Open(const std::string& path, DbOpenFailure& failure, DbAccess access,
+                                                   int busyWaitMs) {
+  // A folder holds other things, never a damaged store: it is not touched.
+  if (path != ":memory:" && IsFolder(path)) {
+    failure.folder = true;
+    return Fail(failure, DbStatus::Failed, "it is a folder");
+  }
   if (path != ":memory:" && !IsRegularFileOrMissing(path))
     return Fail(failure, DbStatus::Damaged, "it is not a regular file");
 
@@ -64,8 +74,8 @@ std::unique_ptr<PrefsDatabase> PrefsDatabase::Open(const std::string& path, DbOp
   std::unique_ptr<PrefsDatabase> db(new PrefsDatabase());
   const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
   int rc = sqlite3_open_v2(path.c_str(), &db->db_, flags, nullptr);
-  if (rc != SQLITE_OK) return Fail(failure, ClassifyOpen(rc), db->db_ ? sqlite3_errmsg(db->db_) : sqlite3_errstr(rc));
-  sqlite3_busy_timeout(db->db_, kBusyTimeoutMs);
+  if (rc != SQLITE_OK) return Fail(failure, Classify(rc), db->db_ ? sqlite3_errmsg(db->db_) : sqlite3_errstr(rc));
+  sqlite3_busy_timeout(db->db_, busyWaitMs < 0 ? kBusyTimeoutMs : busyWaitMs);
   // The file may come from anywhere: no schema tricks, no functions run on its behalf.
   sqlite3_db_config(db->db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db->db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
@@ -87,14 +97,14 @@ std::unique_ptr<PrefsDatabase> PrefsDatabase::Open(const std::string& path, DbOp
   // ignores. A rollback journal with full sync is as safe but costs several fsyncs and a journal
   // file made and deleted per commit: about four times slower per write here.
   rc = sqlite3_exec(db->db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return Fail(failure, ClassifyOpen(rc), db->LastError());
+  if (rc != SQLITE_OK) return Fail(failure, Classify(rc), db->LastError());
 
   if (empty) {
     const std::string create = "BEGIN IMMEDIATE; " + std::string(kCreateTable) +
                                "; PRAGMA application_id=" + std::to_string(kApplicationId) +
                                "; PRAGMA user_version=" + std::to_string(kSchemaVersion) + "; COMMIT";
     rc = sqlite3_exec(db->db_, create.c_str(), nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return Fail(failure, ClassifyOpen(rc), db->LastError());
+    if (rc != SQLITE_OK) return Fail(failure, Classify(rc), db->LastError());
     db->createdFresh_ = true;
   }
 
@@ -106,9 +116,11 @@ std::unique_ptr<PrefsDatabase> PrefsDatabase::Open(const std::string& path, DbOp
     if (!sqlite3_get_autocommit(db->db_)) sqlite3_exec(db->db_, "ROLLBACK", nullptr, nullptr, nullptr);
     const int code = rc & 0xff;
     if (code == SQLITE_READONLY) return Fail(failure, DbStatus::Damaged, "the file cannot be written (" + error + ")");
-    return Fail(failure, ClassifyOpen(rc), error);
+    return Fail(failure, Classify(rc), error);
   }
-  return db->PrepareStatements(failure) ? std::move(db) : nullptr;
+  if (!db->PrepareStatements(failure)) return nullptr;
+  sqlite3_busy_timeout(db->db_, kBusyTimeoutMs);
+  return db;
 }
 
 bool PrefsDatabase::PrepareStatements(DbOpenFailure& failure) {
@@ -125,7 +137,7 @@ bool PrefsDatabase::PrepareStatements(DbOpenFailure& failure) {
   for (const auto& [statement, sql] : statements) {
     const int rc = statement->Prepare(db_, sql);
     if (rc != SQLITE_OK) {
-      Fail(failure, ClassifyOpen(rc), LastError());
+      Fail(failure, Classify(rc), LastError());
       return false;
     }
   }
@@ -181,7 +193,7 @@ DbStatus PrefsDatabase::CheckSchema(bool& empty, std::string& reason) {
   }
   if (rc != SQLITE_DONE) {
     reason = LastError();
-    return ClassifyOpen(rc);
+    return Classify(rc);
   }
   empty = names.empty();
   if (empty) return DbStatus::Ok;
@@ -194,7 +206,7 @@ DbStatus PrefsDatabase::CheckSchema(bool& empty, std::string& reason) {
     if (rc == SQLITE_OK) rc = pragma.Step();
     if (rc != SQLITE_ROW) {
       reason = LastError();
-      return ClassifyOpen(rc);
+      return Classify(rc);
     }
     *out = pragma.ColumnInt(0);
   }
@@ -213,7 +225,7 @@ DbStatus PrefsDatabase::CheckSchema(bool& empty, std::string& reason) {
   if (rc == SQLITE_OK) rc = pragma.Step();
   if (rc != SQLITE_ROW) {
     reason = LastError();
-    return ClassifyOpen(rc);
+    return Classify(rc);
   }
   if (const std::string verdict = pragma.ColumnText(0); verdict != "ok") {
     reason = "it failed the integrity check: " + verdict;

@@ -26,6 +26,8 @@ struct DbOpenFailure {
   // The system let the file be opened for reading only (permissions, read-only disk): it may
   // still be opened with DbAccess::ReadOnly.
   bool readOnlyFile = false;
+  // A folder sits at the path: no store can be made there, and nothing there may be moved.
+  bool folder = false;
 };
 
 // How a store file is opened.
@@ -40,8 +42,10 @@ class PrefsDatabase {
  public:
   // Opens the store at path, creating file and table when missing; ":memory:" gives a private
   // store in memory. Null with failure filled in when the file cannot be used as a store.
+  // busyWaitMs: how long opening waits for another connection's lock (negative: the usual 2 s);
+  // once open, every operation waits the usual time.
   static std::unique_ptr<PrefsDatabase> Open(const std::string& path, DbOpenFailure& failure,
-                                             DbAccess access = DbAccess::ReadWrite);
+                                             DbAccess access = DbAccess::ReadWrite, int busyWaitMs = -1);
   // Every integer and text that can still be read from the prefs table of a damaged or foreign
   // file, read-only and without any check; empty when nothing can. Keys in file order.
   static std::vector<PrefEntry> Rescue(const std::string& path);

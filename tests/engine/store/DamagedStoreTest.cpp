@@ -149,7 +149,6 @@ TEST_F(PreferencesStoreDamageTest, BadFileIsSetAsideOnceAndAFreshStoreStarts) {
          RunSql(path, "CREATE TABLE extra (x)");
        },
        200},
-      {"folder in its place", [](const std::string& path) { fs::create_directory(path); }},
   };
   int index = 0;
   for (const DamageCase& damage : cases) {
