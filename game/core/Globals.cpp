@@ -146,6 +146,7 @@ void Globals::ResetStatics() {
   Hit::pitch = 0.0f;
   Hit::sequence = 0;
   GameSettings::current = GameSettings{};
+  Progress::ResetStatics();
 }
 
 }  // namespace game

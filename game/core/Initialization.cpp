@@ -24,6 +24,7 @@ void Initialization::Awake() {
   eng::PreferencesStore* prefs = engine().prefs();
   if (!prefs) {
     engine().log().Warning("Start-up: no preferences store; progress will not be kept");
+    Progress::MarkLoaded();
     return;
   }
   if (prefs->HasKey("SystemCounter")) LaterLaunch();
@@ -67,6 +68,7 @@ void Initialization::LaterLaunch() {
     engine().log().Warning("Init: Not Cool");
     Globals::Crash();
   }
+  Progress::MarkLoaded();
 
   if (gameMenu) gameMenu->CheckLevelButtonsState();
 }
@@ -102,6 +104,7 @@ void Initialization::FirstLaunch() {
     }
   }
   Progress::StoreDigest(prefs);
+  Progress::MarkLoaded();
   if (!group.Commit()) engine().log().Warning("Start-up: the first-launch defaults could not be saved");
 }
 

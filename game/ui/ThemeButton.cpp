@@ -2,13 +2,10 @@
 
 #include <string>
 
-#include <optional>
-
 #include "engine/audio/AudioSource.h"
 #include "engine/scene/CloneMap.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
-#include "engine/store/PreferencesStore.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/core/Data.h"
@@ -80,38 +77,27 @@ void ThemeButton::SwitchTheme() {
 void ThemeButton::Buy() {
   // A button still green from the last refresh may no longer be affordable: ignored silently.
   if (Globals::scoreTotal < price) return;
-  eng::PreferencesStore* prefs = engine().prefs();
-  const int totalBefore = Globals::scoreTotal;
-  const std::string hashBefore = Globals::hash;
-  // The flag, the total and the digest land together or not at all.
-  std::optional<eng::PreferencesStore::Group> savePoint;
-  if (prefs) savePoint.emplace(prefs->BeginGroup());
-
-  StartRoutine(buyAnimation());
-  Globals::scoreTotal -= price;
-  if (prefs) {
-    prefs->SetInt(Progress::ThemeKey(themeID), 1);
-    prefs->SetInt("ScoreTotal", Globals::scoreTotal);
-  }
+  // The flag, the total and the digest land together or not at all, and only then does the
+  // button open and the success sound play.
+  const Progress::Purchase result = Progress::SaveThemePurchase(themeID, price);
   if (Globals::scoreUI && Globals::scoreUI->levelsTotal)
     Globals::scoreUI->levelsTotal->setText(std::to_string(Globals::scoreTotal));
-  PlayShopSound(true);
-  if (!prefs) {
-    Globals::hash = Progress::Digest(nullptr);
-    return;
+  switch (result) {
+    case Progress::Purchase::Bought:
+      StartRoutine(buyAnimation());
+      PlayShopSound(true);
+      return;
+    case Progress::Purchase::NotSaved:
+      // Nothing reached the store: the points are kept, so the player can buy again once it works.
+      PlayShopSound(false);
+      engine().log().Warning("Shop: theme " + std::to_string(themeID) + " could not be saved; the points are kept");
+      break;
+    case Progress::Purchase::AlreadyOpen:
+    case Progress::Purchase::TooExpensive:
+      // Another copy of the game bought it or spent the points meanwhile: show the stored state.
+      break;
   }
-  Progress::StoreDigest(*prefs);
-  if (savePoint->Commit()) return;
-  // Nothing reached the store: keep the points, so the player can buy again once it works. No
-  // unlock either: the button must not stay open (and choosable) for the animation's length.
-  Globals::scoreTotal = totalBefore;
-  Globals::hash = hashBefore;
-  if (Globals::scoreUI && Globals::scoreUI->levelsTotal)
-    Globals::scoreUI->levelsTotal->setText(std::to_string(Globals::scoreTotal));
-  StopAllRoutines();
   if (Globals::menu) Globals::menu->CheckLevelButtonsState();
-  PlayShopSound(false);
-  engine().log().Warning("Shop: theme " + std::to_string(themeID) + " could not be saved; the points are kept");
 }
 
 void ThemeButton::Apply() {

@@ -122,8 +122,9 @@ TEST_F(ProgressTest, RoundEndWritesBestOnlyOnANewBest) {
 TEST_F(ProgressTest, ThemePurchaseStoresKeyTotalAndDigestOverTheNewKey) {
   Progress::WriteDefaultThemeKeys(prefs());
   Globals::scoreBest = 57;
-  Globals::scoreTotal = 400 - 250;
-  EXPECT_TRUE(Progress::SaveThemePurchase(3));
+  Globals::scoreTotal = 400;
+  EXPECT_EQ(Progress::SaveThemePurchase(3, 250), Progress::Purchase::Bought);
+  EXPECT_EQ(Globals::scoreTotal, 150);
   EXPECT_EQ(prefs().GetInt("LevelID_3"), 1);
   EXPECT_EQ(prefs().GetInt("ScoreTotal"), 150);
   EXPECT_EQ(prefs().GetText("Hash"), game::Sys::MD5(Salt() + "57" + "150" + "1001000000"));

@@ -30,11 +30,12 @@ using game::Progress;
   eng::PreferencesStore& prefs = *engine.prefs();
   Globals::scoreBest = prefs.GetInt("BestScore");
   Globals::scoreTotal = prefs.GetInt("ScoreTotal");
+  Progress::MarkLoaded();
   bool signalled = false;
   for (int i = 0; i < 200000; ++i) {
     Globals::scoreTotal += 7;
     if (i % 3 == 2) {
-      Progress::SaveThemePurchase(1 + i % 9);
+      Progress::SaveThemePurchase(1 + i % 9, 0);
     } else {
       // As in play, the best moves only when a round beats it, and then it is saved.
       const bool newBest = i % 2 == 0;
