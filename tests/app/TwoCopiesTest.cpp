@@ -84,7 +84,8 @@ TEST_F(TwoCopies, ACopyLeftOpenNeverOverwritesWhatTheOtherSaved) {
   ASSERT_TRUE(bInRound) << "copy B never started its round: " << Read(Path("b.err"));
   const std::string bBeforeA = seen;
 
-  const apptest::RunResult a = Exec("--headless --quiet --autoplay perfect --round-length 6 --rounds 1 --prefs " + store);
+  const apptest::RunResult a =
+      Exec("--headless --quiet --autoplay perfect --round-length 6 --rounds 1 --prefs " + store);
   ASSERT_EQ(a.status, 0) << a.err;
   const Rounds aRounds = ParseRounds(a.out);
 
@@ -96,7 +97,8 @@ TEST_F(TwoCopies, ACopyLeftOpenNeverOverwritesWhatTheOtherSaved) {
   ASSERT_GT(aRounds.score, before.score) << "A's round is a new best";
   ASSERT_LT(bRounds.score, aRounds.score);
 
-  const apptest::RunResult next = Exec("--headless --quiet --frames 1 --dump " + Path("next.json") + " --prefs " + store);
+  const apptest::RunResult next =
+      Exec("--headless --quiet --frames 1 --dump " + Path("next.json") + " --prefs " + store);
   ASSERT_EQ(next.status, 0) << next.err;
   const nlohmann::json dump = nlohmann::json::parse(Read(Path("next.json")));
   bool cool = false;

@@ -89,8 +89,8 @@ TEST_F(SharedStoreTest, ARoundEndAddsItsPointsToWhatTheOtherCopySaved) {
     const char* name;
     int round;
     int best, total;
-  } rounds[] = {{"below both bests", 7, 30, 137}, {"above this copy's best only", 12, 30, 149},
-                {"above both", 40, 40, 189}};
+  } rounds[] = {
+      {"below both bests", 7, 30, 137}, {"above this copy's best only", 12, 30, 149}, {"above both", 40, 40, 189}};
   for (const auto& r : rounds) {
     SCOPED_TRACE(r.name);
     Globals::scoreTotal += r.round;

@@ -191,8 +191,15 @@ TEST(ThemeShop, APurchaseTheStoreRefusesKeepsThePoints) {
     Globals::scoreTotal = 100;
     Globals::menu->CheckLevelButtonsState();
     const std::string hash = Globals::hash;
-    Button(1).SwitchTheme();
     int failed = 0;
+    // Without an error sound to play, a refused purchase plays nothing at all: the success sound
+    // must not have started before the save failed.
+    const eng::AudioClipPtr error = Globals::data->snd_buyError;
+    Globals::data->snd_buyError = nullptr;
+    Button(1).SwitchTheme();
+    failed += Button(1).asrc_btnSound->isPlaying();
+    Globals::data->snd_buyError = error;
+    Button(1).SwitchTheme();
     failed += Globals::scoreTotal != 100;
     failed += Globals::hash != hash;
     failed += Globals::scoreUI->levelsTotal->text() != "100";
