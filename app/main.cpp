@@ -6,6 +6,7 @@
 #include "app/DemoScene.h"
 #include "app/Options.h"
 #include "app/Runner.h"
+#include "engine/store/StoreFiles.h"
 
 int main(int argc, char** argv) {
   const auto startedAt = std::chrono::steady_clock::now();
@@ -23,6 +24,11 @@ int main(int argc, char** argv) {
   if (options->version) {
     std::cout << app::VersionText() << "\n";
     return 0;
+  }
+  // A folder is never a store, damaged or not: nothing in it is moved or made.
+  if (!options->prefsPath.empty() && eng::IsFolder(options->prefsPath)) {
+    std::cerr << "hoplark: --prefs names a folder, not a store file: '" << options->prefsPath << "'\n";
+    return 2;
   }
   if (options->demoScene) return app::RunDemo(*options, startedAt);
   return app::RunGame(*options, startedAt);

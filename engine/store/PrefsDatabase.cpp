@@ -7,6 +7,8 @@
 #include <limits>
 #include <system_error>
 
+#include "engine/store/StoreFiles.h"
+
 namespace eng {
 namespace {
 
@@ -45,11 +47,6 @@ bool IsRegularFileOrMissing(const std::string& path) {
   std::error_code code;
   const auto status = std::filesystem::status(path, code);
   return status.type() == std::filesystem::file_type::not_found || status.type() == std::filesystem::file_type::regular;
-}
-
-bool IsFolder(const std::string& path) {
-  std::error_code code;
-  return std::filesystem::is_directory(path, code);
 }
 
 std::unique_ptr<PrefsDatabase> Fail(DbOpenFailure& failure, DbStatus status, std::string reason) {

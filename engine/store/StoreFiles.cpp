@@ -34,6 +34,11 @@ bool PathExists(const std::string& path) {
   return fs::symlink_status(path, code).type() != fs::file_type::not_found && !code;
 }
 
+bool IsFolder(const std::string& path) {
+  std::error_code code;
+  return fs::is_directory(path, code);
+}
+
 std::string FreeAsideName(const std::string& path, long long unixTime) {
   const std::string base = path + ".damaged-" + std::to_string(unixTime);
   for (int attempt = 1;; ++attempt) {

@@ -21,6 +21,9 @@ AsideResult MoveAside(const std::string& path);
 // True when something (file, folder, link) sits at path.
 bool PathExists(const std::string& path);
 
+// True when path is a folder, or a link to one.
+bool IsFolder(const std::string& path);
+
 // Creates the folders above path; false with error filled in when that fails.
 bool CreateParentFolders(const std::string& path, std::string& error);
 
