@@ -4,10 +4,12 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
 #include "engine/scene/Log.h"
+#include "engine/store/StoreFiles.h"
 
 namespace eng {
 
@@ -26,15 +28,23 @@ constexpr const char* kTop =
     "SELECT player, score, date FROM leaderboard_scores WHERE leaderboard = ?1"
     " ORDER BY score DESC, date ASC, player ASC LIMIT ?2";
 
+bool IsDamage(int code) { return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB; }
+
+// Seconds since 1970 that a clock time point can hold (about 1677 to 2262); an edited file may
+// hold any number.
+std::chrono::system_clock::time_point DateFromSeconds(int64_t seconds) {
+  using std::chrono::duration_cast;
+  constexpr int64_t kMax = duration_cast<std::chrono::seconds>(std::chrono::system_clock::duration::max()).count();
+  constexpr int64_t kMin = duration_cast<std::chrono::seconds>(std::chrono::system_clock::duration::min()).count();
+  return std::chrono::system_clock::time_point(std::chrono::seconds(std::clamp(seconds, kMin, kMax)));
+}
+
 }  // namespace
 
 DesktopGamesService::DesktopGamesService(std::string path, std::string player, Log& log)
     : path_(std::move(path)), player_(std::move(player)), log_(log) {}
 
-// close_v2 lets the connection go once the statements (members, finalised after this body) are done.
-DesktopGamesService::~DesktopGamesService() {
-  if (db_) sqlite3_close_v2(db_);
-}
+DesktopGamesService::~DesktopGamesService() { Close(); }
 
 std::string DesktopGamesService::LocalUserName() {
   if (const char* user = std::getenv("USER"); user && *user) return user;
@@ -50,34 +60,88 @@ std::string DesktopGamesService::PathBeside(const std::string& prefsPath) {
   return p.string() + ".scores" + extension;
 }
 
-void DesktopGamesService::Fail(const std::string& what) {
-  const std::string reason = db_ ? sqlite3_errmsg(db_) : "out of memory";
-  log_.Warning("Leaderboard scores: " + what + " '" + path_ + "' (" + reason + "); scores stay unrecorded");
+// close_v2 lets the connection go once the statements are finalised.
+void DesktopGamesService::Close() {
+  upsert_.Finalize();
+  top_.Finalize();
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
 }
 
-bool DesktopGamesService::Open() {
+DesktopGamesService::OpenResult DesktopGamesService::TryOpen(std::string& reason) {
   if (path_ != ":memory:") {
+    if (IsFolder(path_)) {
+      reason = "it is a folder";
+      return OpenResult::Failed;
+    }
     std::error_code ignored;
     const std::filesystem::path parent = std::filesystem::path(path_).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ignored);
   }
-  if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-    Fail("cannot open");
-    return false;
-  }
+  int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  auto fail = [&](int code) {
+    reason = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    Close();
+    return IsDamage(code) ? OpenResult::Damaged : OpenResult::Failed;
+  };
+  if (rc != SQLITE_OK) return fail(rc);
   sqlite3_busy_timeout(db_, 200);
+  // Checked before anything is written, so that a file set aside keeps the bytes it had.
+  // A cut or scribbled file often still opens; one walk over its pages finds that.
+  SqliteStatement check;
+  if ((rc = check.Prepare(db_, "PRAGMA integrity_check(1)")) != SQLITE_OK) return fail(rc);
+  if ((rc = check.Step()) != SQLITE_ROW) return fail(rc);
+  if (const std::string verdict = check.ColumnText(0); verdict != "ok") {
+    reason = "it failed the integrity check: " + verdict;
+    Close();
+    return OpenResult::Damaged;
+  }
+  check.Finalize();
+  // A table of our name in another shape: not a scores file of this game.
+  if ((rc = check.Prepare(db_, "SELECT 1 FROM sqlite_master WHERE name = 'leaderboard_scores'")) != SQLITE_OK)
+    return fail(rc);
+  const bool hasTable = check.Step() == SQLITE_ROW;
+  check.Finalize();
+  if (hasTable && ((rc = upsert_.Prepare(db_, kUpsert)) != SQLITE_OK || (rc = top_.Prepare(db_, kTop)) != SQLITE_OK)) {
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) return fail(rc);
+    reason = std::string("it has no usable score table (") + sqlite3_errmsg(db_) + ")";
+    Close();
+    return OpenResult::Damaged;
+  }
   // Same durability as the preferences: a reported best survives a crash right after the report.
-  if (sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK ||
-      sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK) {
-    Fail("cannot use");
+  if ((rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) !=
+      SQLITE_OK)
+    return fail(rc);
+  if ((rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
+  if ((rc = upsert_.Prepare(db_, kUpsert)) != SQLITE_OK || (rc = top_.Prepare(db_, kTop)) != SQLITE_OK) return fail(rc);
+  return OpenResult::Ok;
+}
+
+bool DesktopGamesService::Open() {
+  std::string reason;
+  const OpenResult result = TryOpen(reason);
+  if (result == OpenResult::Ok) return true;
+  if (result == OpenResult::Failed || path_ == ":memory:") {
+    // Busy, no descriptors left, a folder: nothing says the scores are gone, so they stay.
+    log_.Warning("Leaderboard scores: cannot open '" + path_ + "' (" + reason + "); scores stay unrecorded");
     return false;
   }
-  if (upsert_.Prepare(db_, kUpsert) != SQLITE_OK || top_.Prepare(db_, kTop) != SQLITE_OK) {
-    Fail("has no usable score table in");
+  return Rebuild(reason);
+}
+
+bool DesktopGamesService::Rebuild(const std::string& reason) {
+  Close();
+  const AsideResult aside = MoveAside(path_);
+  std::string again;
+  if (aside.asideName.empty() || !aside.error.empty() || TryOpen(again) != OpenResult::Ok) {
+    const std::string why = !aside.error.empty() ? aside.error : again;
+    log_.Warning("Leaderboard scores: '" + path_ + "' is damaged (" + reason + ") and could not be replaced (" + why +
+                 "); scores stay unrecorded");
     return false;
   }
+  scoresLost_ = true;
+  log_.Warning("Leaderboard scores: '" + path_ + "' was damaged (" + reason + "); moved it to " + aside.asideName +
+               " and started a fresh scores file");
   return true;
 }
 
@@ -92,36 +156,54 @@ void DesktopGamesService::Authenticate(SuccessAnswer answer) {
   if (answer) answer(signedIn_);
 }
 
+int DesktopGamesService::StoreReport(int64_t score, const std::string& leaderboardId) {
+  const int64_t now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  const StatementRun run(upsert_);
+  upsert_.BindText(1, leaderboardId);
+  upsert_.BindText(2, player_);
+  upsert_.BindInt(3, score);
+  upsert_.BindInt(4, now);
+  return upsert_.Step();
+}
+
 void DesktopGamesService::ReportScore(int64_t score, const std::string& leaderboardId, SuccessAnswer answer) {
   bool ok = false;
   if (signedIn_ && db_) {
-    const int64_t now =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    const StatementRun run(upsert_);
-    upsert_.BindText(1, leaderboardId);
-    upsert_.BindText(2, player_);
-    upsert_.BindInt(3, score);
-    upsert_.BindInt(4, now);
-    ok = upsert_.Step() == SQLITE_DONE;
-    if (!ok) log_.Warning(std::string("Leaderboard scores: report not stored (") + sqlite3_errmsg(db_) + ")");
+    int rc = StoreReport(score, leaderboardId);
+    // Damage found now: the file goes aside like at start, and the report goes into the new one.
+    if (IsDamage(rc) && Rebuild(sqlite3_errmsg(db_))) rc = StoreReport(score, leaderboardId);
+    ok = rc == SQLITE_DONE;
+    if (!ok) log_.Warning(std::string("Leaderboard scores: report not stored (") + sqlite3_errstr(rc) + ")");
   }
   if (answer) answer(ok);
+}
+
+int DesktopGamesService::ReadTop(const std::string& leaderboardId, std::vector<LeaderboardScore>& scores) {
+  scores.clear();
+  const StatementRun run(top_);
+  top_.BindText(1, leaderboardId);
+  top_.BindInt(2, kMaxLoaded);
+  int rc = SQLITE_ROW;
+  while ((rc = top_.Step()) == SQLITE_ROW) {
+    LeaderboardScore s;
+    s.playerId = top_.ColumnText(0);
+    s.value = top_.ColumnInt(1);
+    s.formattedValue = std::to_string(s.value);
+    s.date = DateFromSeconds(top_.ColumnInt(2));
+    s.isLocalPlayer = s.playerId == player_;
+    scores.push_back(std::move(s));
+  }
+  return rc;
 }
 
 void DesktopGamesService::LoadScores(const std::string& leaderboardId, ScoresAnswer answer) {
   std::vector<LeaderboardScore> scores;
   if (signedIn_ && db_) {
-    const StatementRun run(top_);
-    top_.BindText(1, leaderboardId);
-    top_.BindInt(2, kMaxLoaded);
-    while (top_.Step() == SQLITE_ROW) {
-      LeaderboardScore s;
-      s.playerId = top_.ColumnText(0);
-      s.value = top_.ColumnInt(1);
-      s.formattedValue = std::to_string(s.value);
-      s.date = std::chrono::system_clock::time_point(std::chrono::seconds(top_.ColumnInt(2)));
-      s.isLocalPlayer = s.playerId == player_;
-      scores.push_back(std::move(s));
+    const int rc = ReadTop(leaderboardId, scores);
+    if (IsDamage(rc)) {
+      scores.clear();
+      if (Rebuild(sqlite3_errmsg(db_))) ReadTop(leaderboardId, scores);
     }
   }
   if (answer) answer(std::move(scores));

@@ -13,8 +13,11 @@ class Log;
 
 // The games service of a desktop: each player's best score per leaderboard in its own SQLite table
 // (player name, score, date), the local user signed in by name. Answers come inside the call, so
-// callers go through GamesService like with any other client. A file that cannot be used logs one
-// warning and leaves the player signed out: every report then fails and nothing is loaded.
+// callers go through GamesService like with any other client. A file proven damaged (not a
+// database, failing its integrity check, a score table of another shape) is moved aside with one
+// warning and a fresh one is made; ScoresLost() then tells the game to report its best again. A
+// file that cannot be opened for now (busy, no descriptors left, a folder) is left alone with one
+// warning, and the player stays signed out: every report then fails and nothing is loaded.
 class DesktopGamesService : public GamesServiceClient {
  public:
   // Scores live in the SQLite file at `path` (":memory:" for a private one), created when missing.
@@ -42,10 +45,18 @@ class DesktopGamesService : public GamesServiceClient {
   static std::string PathBeside(const std::string& prefsPath);
 
   bool signedIn() const { return signedIn_; }
+  // The scores file was damaged and started afresh during this session.
+  bool ScoresLost() const override { return scoresLost_; }
 
  private:
+  enum class OpenResult { Ok, Damaged, Failed };
+  OpenResult TryOpen(std::string& reason);
   bool Open();
-  void Fail(const std::string& what);
+  // Moves the damaged file aside and opens a fresh one; false (with one warning) when that fails.
+  bool Rebuild(const std::string& reason);
+  void Close();
+  int StoreReport(int64_t score, const std::string& leaderboardId);
+  int ReadTop(const std::string& leaderboardId, std::vector<LeaderboardScore>& scores);
 
   std::string path_;
   std::string player_;
@@ -55,6 +66,7 @@ class DesktopGamesService : public GamesServiceClient {
   bool activated_ = false;
   bool usable_ = false;
   bool signedIn_ = false;
+  bool scoresLost_ = false;
 };
 
 }  // namespace eng

@@ -22,6 +22,8 @@ class GamesService {
   void ReportScore(int64_t score, const std::string& leaderboardId, SuccessAnswer answer);
   void LoadScores(const std::string& leaderboardId, ScoresAnswer answer);
   void ShowLeaderboardUI();
+  // See GamesServiceClient::ScoresLost; false without a client.
+  bool ScoresLost() const { return client_ && client_->ScoresLost(); }
 
  private:
   std::shared_ptr<MainThreadQueue> answers_;

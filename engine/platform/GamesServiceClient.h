@@ -36,6 +36,9 @@ class GamesServiceClient {
   virtual void LoadScores(const std::string& leaderboardId, ScoresAnswer answer) = 0;
   // Shows the service's own leaderboard screen over the game.
   virtual void ShowLeaderboardUI() = 0;
+  // True once the client's own record of scores was found damaged and started afresh: the game
+  // reports its stored best again. Main thread; most clients never lose scores.
+  virtual bool ScoresLost() const { return false; }
 };
 
 // The date in the default date-and-time text form, "2026-12-24 17:05:09", in local time.

@@ -29,6 +29,11 @@ void SqliteStatement::Reset() {
   sqlite3_clear_bindings(statement_);
 }
 
+void SqliteStatement::Finalize() {
+  sqlite3_finalize(statement_);
+  statement_ = nullptr;
+}
+
 int SqliteStatement::ColumnType(int column) const { return sqlite3_column_type(statement_, column); }
 
 std::int64_t SqliteStatement::ColumnInt(int column) const { return sqlite3_column_int64(statement_, column); }

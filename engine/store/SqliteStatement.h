@@ -26,6 +26,8 @@ class SqliteStatement {
   int Step();
   // Makes the statement ready for its next run and forgets the bound values.
   void Reset();
+  // Lets the compiled statement go (before its connection closes); Prepare makes a new one.
+  void Finalize();
 
   // Column readers for the current row, columns from 0. ColumnType gives SQLITE_INTEGER, SQLITE_TEXT, ...
   int ColumnType(int column) const;

@@ -17,6 +17,8 @@ void Leaderboard::Start() {
     if (!self) return;
     self->signedIn_ = ok;
     self->SetLabel(ok ? "Login Success" : "Login Failed");
+    // The service's record was rebuilt empty: the best saved here goes onto it again.
+    if (ok && Globals::scoreBest > 0 && self->engine().device().gamesService().ScoresLost()) self->SendScore();
   });
 }
 

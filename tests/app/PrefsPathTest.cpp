@@ -20,8 +20,7 @@ TEST_F(PrefsPath, AFolderIsRefusedAndLeftAsItWas) {
     SCOPED_TRACE(name);
     const apptest::RunResult r = Exec("--headless --frames 2 --dump " + Path("never.json") + " --prefs " + Path(name));
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("--prefs names a folder, not a store file: '" + Path(name) + "'"), std::string::npos)
-        << r.err;
+    EXPECT_NE(r.err.find("--prefs names a folder, not a store file: '" + Path(name) + "'"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(Path("never.json")));
   }
   EXPECT_EQ(Read(Path("saves/inside/notes.txt")), "mine");

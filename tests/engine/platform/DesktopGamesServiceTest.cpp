@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 
 #include "engine/scene/Log.h"
 
@@ -101,31 +103,141 @@ TEST_F(DesktopGamesServiceTest, NamesAndIdsAreDataNeverSql) {
   EXPECT_EQ(Lines(Load(*service, "board")), std::vector<std::string>{"y 6"});
 }
 
-TEST_F(DesktopGamesServiceTest, AnUnusableFileLeavesThePlayerSignedOutWithOneWarning) {
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> AsideFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().filename().string().find(".damaged-") != std::string::npos &&
+        !entry.path().string().ends_with("-wal"))
+      names.push_back(entry.path().string());
+  return names;
+}
+
+// A file proven damaged goes aside (bytes and all) with one warning, a fresh one takes its place,
+// and the service says its scores were lost, so that the game reports its best again.
+TEST_F(DesktopGamesServiceTest, ADamagedFileIsSetAsideOnceAndRebuilt) {
+  const struct {
+    const char* name;
+    std::function<void(const std::string&)> make;
+  } cases[] = {
+      {"garbage", [](const std::string& path) { std::ofstream(path) << std::string(4096, 'x'); }},
+      {"score table of another shape",
+       [](const std::string& path) {
+         sqlite3* db = nullptr;
+         ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+         ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE leaderboard_scores (a)", nullptr, nullptr, nullptr), SQLITE_OK);
+         sqlite3_close(db);
+       }},
+      {"cut in half",
+       [](const std::string& path) {
+         eng::Log quiet;
+         quiet.SetEcho(false);
+         {
+           DesktopGamesService one(path, "ann", quiet);
+           one.Activate();
+           one.Authenticate(nullptr);
+           one.ReportScore(1, "board", nullptr);
+         }
+         sqlite3* db = nullptr;
+         ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+         ASSERT_EQ(sqlite3_exec(db,
+                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)"
+                                " INSERT INTO leaderboard_scores SELECT 'board ' || i, 'ann', i, 0 FROM n",
+                                nullptr, nullptr, nullptr),
+                   SQLITE_OK);
+         sqlite3_close(db);
+         std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+       }},
+  };
+  int index = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = folder_ + "/case" + std::to_string(index++);
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/prefs.scores.sqlite";
+    c.make(path);
+    const std::string bytes = ReadBytes(path);
+    log_ = eng::Log();
+    log_.SetEcho(false);
+    bool signedIn = false;
+    auto service = SignIn("ann", &signedIn, path);
+    EXPECT_TRUE(signedIn);
+    EXPECT_TRUE(service->ScoresLost());
+    ASSERT_EQ(log_.Lines().size(), 1u);
+    EXPECT_EQ(log_.Lines()[0].level, eng::LogLevel::Warning);
+    const std::vector<std::string> aside = AsideFiles(folder);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_NE(log_.Lines()[0].text.find(aside[0]), std::string::npos) << log_.Lines()[0].text;
+    EXPECT_TRUE(ReadBytes(aside[0]) == bytes) << "set aside unchanged";
+    EXPECT_TRUE(Report(*service, 5));
+    EXPECT_EQ(Lines(Load(*service)), std::vector<std::string>{"ann 5 *"});
+    service.reset();
+    auto again = SignIn("ann", nullptr, path);
+    EXPECT_FALSE(again->ScoresLost()) << "the fresh file is sound at the next launch";
+    EXPECT_EQ(Lines(Load(*again)), std::vector<std::string>{"ann 5 *"});
+    EXPECT_EQ(log_.Lines().size(), 1u);
+  }
+}
+
+// Nothing says the scores are gone: the file is left alone and the player stays signed out.
+TEST_F(DesktopGamesServiceTest, AFileThatCannotBeOpenedNowIsLeftAloneWithOneWarning) {
   std::filesystem::create_directories(folder_);
-  const std::string notADatabase = folder_ + "/garbage.sqlite";
-  std::ofstream(notADatabase) << std::string(4096, 'x');
-  // Someone else's database with a table of our name but another shape.
-  const std::string foreign = folder_ + "/foreign.sqlite";
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(foreign.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE leaderboard_scores (a)", nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(db);
-  for (const std::string& path : {notADatabase, foreign, folder_ /* a folder */}) {
+  const std::string locked = folder_ + "/locked.scores.sqlite";
+  Report(*SignIn("ann", nullptr, locked), 9);
+  const std::string lockedBytes = ReadBytes(locked);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(locked.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  const std::string folder = folder_ + "/a folder";
+  std::filesystem::create_directories(folder + "/inside");
+  for (const std::string& path : {locked, folder}) {
     SCOPED_TRACE(path);
     log_ = eng::Log();
     log_.SetEcho(false);
     bool signedIn = true;
     auto service = SignIn("ann", &signedIn, path);
     EXPECT_FALSE(signedIn);
+    EXPECT_FALSE(service->ScoresLost());
     EXPECT_FALSE(Report(*service, 5));
     EXPECT_TRUE(Load(*service).empty());
     ASSERT_EQ(log_.Lines().size(), 1u);
     EXPECT_EQ(log_.Lines()[0].level, eng::LogLevel::Warning);
     EXPECT_NE(log_.Lines()[0].text.find(path), std::string::npos);
+    EXPECT_TRUE(AsideFiles(folder_).empty());
   }
-  // The bad file is left as it was: nothing of the player's is thrown away.
-  EXPECT_EQ(std::filesystem::file_size(notADatabase), 4096u);
+  sqlite3_close(other);
+  EXPECT_TRUE(std::filesystem::is_directory(folder + "/inside"));
+  EXPECT_EQ(Lines(Load(*SignIn("ann", nullptr, locked))), std::vector<std::string>{"ann 9 *"});
+}
+
+// Dates are seconds since 1970 in the file; an edited one may lie outside what a clock time
+// holds (after 2262 or before 1677): it is clamped, never wrapped.
+TEST_F(DesktopGamesServiceTest, DatesOutsideTheClocksRangeAreClamped) {
+  auto service = SignIn("ann");
+  ASSERT_TRUE(Report(*service, 1));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "INSERT INTO leaderboard_scores VALUES ('board', 'late', 30, 100000000000),"
+                         " ('board', 'later', 20, 9223372036854775807), ('board', 'early', 10, -100000000000)",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  const auto scores = Load(*service);
+  ASSERT_EQ(scores.size(), 4u);
+  for (int i : {0, 1}) {
+    SCOPED_TRACE(scores[i].playerId);
+    EXPECT_EQ(scores[i].date, std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::seconds>(
+                                  std::chrono::system_clock::duration::max())));
+    EXPECT_EQ(eng::FormatDateTime(scores[i].date).substr(0, 4), "2262");
+  }
+  EXPECT_EQ(scores[2].playerId, "early");
+  EXPECT_EQ(eng::FormatDateTime(scores[2].date).substr(0, 4), "1677");
 }
 
 TEST_F(DesktopGamesServiceTest, ReportsBeforeSignInFail) {
