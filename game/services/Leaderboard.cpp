@@ -39,15 +39,22 @@ void Leaderboard::ShowLeaderboard() { engine().device().gamesService().ShowLeade
 
 int Leaderboard::GetMyScores() {
   const eng::Ref<Leaderboard> self = this;
-  engine().device().gamesService().LoadScores(GPGSIds::leaderboard_leaderboard,
-                                              [self](std::vector<eng::LeaderboardScore> scores) {
-                                                if (self) self->OnScores(scores);
-                                              });
+  LoadScores([self](const std::vector<eng::LeaderboardScore>& scores) {
+    if (self) self->OnScores(scores);
+  });
   return 0;
 }
 
+void Leaderboard::LoadScores(std::function<void(const std::vector<eng::LeaderboardScore>&)> then) {
+  const eng::Ref<Leaderboard> self = this;
+  engine().device().gamesService().LoadScores(
+      GPGSIds::leaderboard_leaderboard, [self, then = std::move(then)](std::vector<eng::LeaderboardScore> scores) {
+        if (self) self->loaded_ = scores;
+        if (then) then(scores);
+      });
+}
+
 void Leaderboard::OnScores(const std::vector<eng::LeaderboardScore>& scores) {
-  loaded_ = scores;
   eng::Log& log = engine().log();
   if (scores.empty()) {
     log.Info("No scores loaded");

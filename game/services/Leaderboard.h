@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ class Leaderboard : public eng::Behaviour<Leaderboard> {
   void ShowLeaderboard();
   // Asks for the leaderboard's scores and returns 0 at once; they are logged when they arrive.
   int GetMyScores();
+  // Asks for the leaderboard's scores for another part of the game (the leaderboard screen);
+  // `then` gets them between frames. Every load is recorded in loaded(), whoever asked.
+  void LoadScores(std::function<void(const std::vector<eng::LeaderboardScore>&)> then);
 
   // What was asked and answered, for the state dump and tests; the game reads none of it.
   struct Report {
@@ -38,6 +42,7 @@ class Leaderboard : public eng::Behaviour<Leaderboard> {
   };
   bool signedIn() const { return signedIn_; }
   const std::vector<Report>& reports() const { return reports_; }
+  // The scores of the last load that was answered.
   const std::vector<eng::LeaderboardScore>& loaded() const { return loaded_; }
 
  protected:

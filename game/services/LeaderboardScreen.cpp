@@ -9,7 +9,9 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Utf8.h"
+#include "game/core/Globals.h"
 #include "game/services/GPGSIds.h"
+#include "game/services/Leaderboard.h"
 
 namespace game {
 
@@ -45,10 +47,12 @@ void LeaderboardScreen::Open() {
   if (status) status->setText(loadingText);
   const int request = ++request_;
   const eng::Ref<LeaderboardScreen> self = this;
-  engine().device().gamesService().LoadScores(GPGSIds::leaderboard_leaderboard,
-                                              [self, request](std::vector<eng::LeaderboardScore> scores) {
-                                                if (self && self->request_ == request) self->Fill(scores);
-                                              });
+  auto fill = [self, request](const std::vector<eng::LeaderboardScore>& scores) {
+    if (self && self->request_ == request) self->Fill(scores);
+  };
+  // Through the leaderboard component, which records every load for the state dump.
+  if (Globals::leaderboard) Globals::leaderboard->LoadScores(fill);
+  else engine().device().gamesService().LoadScores(GPGSIds::leaderboard_leaderboard, fill);
 }
 
 void LeaderboardScreen::Close() {

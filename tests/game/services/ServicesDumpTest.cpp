@@ -4,6 +4,7 @@
 #include "app/StateDump.h"
 #include "engine/ui/UiSystem.h"
 #include "game/services/Leaderboard.h"
+#include "game/services/LeaderboardScreen.h"
 #include "game/ui/GameMenu.h"
 #include "tests/game/gameplay/RoundFixture.h"
 #include "tests/game/services/FakeGamesClient.h"
@@ -45,6 +46,23 @@ TEST(ServicesDump, RecordsSignInReportsLoadedScoresBridgeCallsSharesAndUris) {
   EXPECT_EQ(s["bridge"][0], nlohmann::json::parse(R"(["new", "android.content.Intent"])"));
   EXPECT_EQ(s["bridge"][7], nlohmann::json::array({"call", "putExtra", "android.intent.extra.TEXT", text}));
   EXPECT_EQ(s["openedUris"], nlohmann::json::array({"market://details?id=com.hoplark.game"}));
+}
+
+// The leaderboard screen's own load shows in the dump as well, without a diagnostic log line.
+TEST(ServicesDump, TheLeaderboardScreensLoadIsRecordedToo) {
+  auto client = std::make_shared<gametest::FakeGamesClient>();
+  const auto date = std::chrono::system_clock::time_point(std::chrono::seconds(1798128000));
+  client->scores = {{"zoe", "50", 50, date, false}, {"ann", "12", 12, date, true}};
+  gametest::Round round(gametest::WithClient(gametest::Options(), client));
+  round.session().Frames(2);
+  Globals::menu->scr_leaderboard->GetComponent<game::LeaderboardScreen>()->Open();
+  round.session().Frames(1);
+  const nlohmann::json loaded = app::DumpState(round.engine())["services"]["leaderboard"]["loaded"];
+  ASSERT_EQ(loaded.size(), 2u);
+  EXPECT_EQ(loaded[0]["player"], "zoe");
+  EXPECT_EQ(loaded[1]["value"], "12");
+  EXPECT_EQ(loaded[1]["date"], eng::FormatDateTime(date));
+  EXPECT_FALSE(gametest::Logged(round.engine(), "Got 2 scores"));
 }
 
 }  // namespace
