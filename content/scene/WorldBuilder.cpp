@@ -92,6 +92,7 @@ eng::GameObject* BuildFloor(SceneContext& c) {
   floor->transform().setLocalScale({L::kFloorWidth, L::kFloorHeight, 1.0f});
   auto* quad = AddQuad(c, *floor, theme.floor, theme.floorMask);
   quad->material().mainTextureScale = {L::kFloorWidth * 0.5f, L::kFloorHeight * 0.5f};
+  quad->fillsBars = true;  // the bars beside a landscape screen carry on the floor and the column
   AddKinematicBox(*floor);
   return floor;
 }
@@ -107,6 +108,7 @@ void BuildBackground(SceneContext& c, WorldObjects& w) {
   auto* quad = AddQuad(c, *panel, theme.bg, theme.bgMask);
   quad->material().mainTextureScale = {L::kPanelWidth * 0.5f, L::kFirstPanelHeight * 0.5f};
   quad->material().SetColor("_Color2", eng::Color(1.0f));
+  quad->fillsBars = true;
   auto* element = panel->AddComponent<game::BgElement>();
   // The bottom panel keeps a colour set of its own, apart from the registry's working sets.
   element->colors = std::make_shared<game::Colors>();

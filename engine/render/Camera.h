@@ -15,6 +15,8 @@ class Camera : public Behaviour<Camera> {
   // Half the visible height in world units.
   float orthographicSize = 5.0f;
   Color backgroundColor{0.1f, 0.1f, 0.12f, 1.0f};
+  // How bright the backdrop quads (Renderer::fillsBars) show in the bars beside the screen.
+  float barBrightness = 0.45f;
   // The main camera is the one the game's world is drawn with.
   bool isMain = true;
   // Depth range drawn, as distance in front of the camera (world units along +z).

@@ -69,6 +69,7 @@ DrawQuad FrameQuadList::OverlayQuadOf(const OverlayQuad& quad, float screenWidth
 
 void FrameQuadList::Collect(Engine& engine, const Camera* camera) {
   quads_.clear();
+  barQuads_.clear();
   worldQuads_ = 0;
   hiddenQuads_ = 0;
   if (camera) CollectWorld(engine, *camera);
@@ -96,10 +97,53 @@ void FrameQuadList::CollectWorld(Engine& engine, const Camera& camera) {
     return a.creation < b.creation;
   });
   const glm::mat4 viewProjection = camera.ViewProjection();
+  // Bars only beside a screen narrower than its surface (a landscape window).
+  const Device& device = engine.device();
+  const bool bars = device.surfaceWidth > 0 && device.screenWidth < device.surfaceWidth;
+  const float surfaceWidth = static_cast<float>(std::max(device.surfaceWidth, 1));
+  const float screenLeft = static_cast<float>(device.screenX) / surfaceWidth * 2.0f - 1.0f;
+  const float screenRight = static_cast<float>(device.screenX + device.screenWidth) / surfaceWidth * 2.0f - 1.0f;
   DrawQuad quad;
-  for (const Sorted& s : sorted_)
-    if (WorldQuadOf(*s.renderer, viewProjection, quad)) quads_.push_back(quad);
+  for (const Sorted& s : sorted_) {
+    if (!WorldQuadOf(*s.renderer, viewProjection, quad)) continue;
+    if (bars && s.renderer->fillsBars) AddBarQuads(quad, screenLeft, screenRight, camera.barBrightness);
+    quads_.push_back(quad);
+  }
   hiddenQuads_ = cull_.Apply(quads_, 0, quads_.size());
+}
+
+void FrameQuadList::AddBarQuads(const DrawQuad& quad, float screenLeft, float screenRight, float brightness) {
+  // Each bar carries on what the quad shows at the screen's edge on that side, level out to the
+  // surface's edge: from where its bottom edge crosses the screen's edge up to where its top edge
+  // does, in those edges' colours (corners bottom-left, bottom-right, top-right, top-left). So the
+  // backdrop meets the screen's edge where it leaves it, even when it is turned a little. A quad
+  // that does not cross that edge has nothing to carry on there. The screen spans the surface's
+  // full height, so y stays.
+  const auto dim = [](Color c, float k) { return Color(c.r * k, c.g * k, c.b * k, c.a); };
+  const auto crossing = [&](int from, int to, float x, float& y) {
+    const Vec2 a = quad.position[from], b = quad.position[to];
+    if (std::min(a.x, b.x) > x || std::max(a.x, b.x) < x || a.x == b.x) return false;
+    y = a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x);
+    return true;
+  };
+  // Darker towards the surface's edges, so the eye stays on the screen.
+  const float outer = brightness * 0.6f;
+  const auto addBar = [&](float edge, float x0, float x1) {
+    float bottom = 0.0f, top = 0.0f;
+    if (!crossing(0, 1, edge, bottom) || !crossing(3, 2, edge, top) || top <= bottom) return;
+    DrawQuad& bar = barQuads_.emplace_back();
+    bar.mode = QuadMode::World;  // colours only: no texture, no mask
+    const float xs[4] = {x0, x1, x1, x0};
+    for (int c = 0; c < 4; ++c) {
+      const bool upper = kCorner01[c][1] > 0.5f;
+      bar.position[c] = {xs[c], upper ? top : bottom};
+      bar.uv[c] = {kCorner01[c][0], kCorner01[c][1]};
+      const bool atScreen = xs[c] == (edge < 0.0f ? x1 : x0);
+      bar.color[c] = dim(upper ? quad.color[3] : quad.color[0], atScreen ? brightness : outer);
+    }
+  };
+  addBar(-1.0f, -1.0f, screenLeft);
+  addBar(1.0f, screenRight, 1.0f);
 }
 
 void FrameQuadList::CollectOverlay(Engine& engine) {

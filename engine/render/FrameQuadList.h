@@ -19,6 +19,9 @@ class FrameQuadList {
   void Collect(Engine& engine, const Camera* camera);
 
   const std::vector<DrawQuad>& quads() const { return quads_; }
+  // The backdrop quads for the bars beside a narrow screen, in surface clip space (drawn with the
+  // whole surface as the viewport, before the screen); empty when the screen fills its surface.
+  const std::vector<DrawQuad>& barQuads() const { return barQuads_; }
   int worldQuadCount() const { return worldQuads_; }
   int overlayQuadCount() const { return static_cast<int>(quads_.size()) - worldQuads_; }
   // World quads left out because a later opaque quad covers them completely.
@@ -38,8 +41,10 @@ class FrameQuadList {
   };
   void CollectWorld(Engine& engine, const Camera& camera);
   void CollectOverlay(Engine& engine);
+  void AddBarQuads(const DrawQuad& quad, float screenLeft, float screenRight, float brightness);
 
   std::vector<DrawQuad> quads_;
+  std::vector<DrawQuad> barQuads_;
   std::vector<Sorted> sorted_;
   std::vector<OverlayQuad> overlay_;
   HiddenQuadCull cull_;

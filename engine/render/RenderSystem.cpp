@@ -59,6 +59,8 @@ bool RenderSystem::EnableOffscreen(int width, int height) {
 void RenderSystem::BuildFrame() {
   frameQuads_.Collect(engine_, Camera::Main(engine_.scene()));
   batcher_.Build(frameQuads_.quads());
+  barBatcher_.Build(frameQuads_.barQuads());
+  stats_.barQuads = static_cast<int>(frameQuads_.barQuads().size());
   stats_.quads = static_cast<int>(frameQuads_.quads().size());
   stats_.worldQuads = frameQuads_.worldQuadCount();
   stats_.overlayQuads = frameQuads_.overlayQuadCount();
@@ -69,12 +71,14 @@ void RenderSystem::DrawBuiltFrame(uint32_t framebuffer, int width, int height) {
   const Camera* camera = Camera::Main(engine_.scene());
   const Color background = camera ? camera->backgroundColor : Color(0.0f, 0.0f, 0.0f, 1.0f);
   device_->BindTarget(framebuffer, width, height);
-  // The screen may fill only part of the surface (a wide window): black bars beside it.
+  // The screen may fill only part of the surface (a wide window): bars beside it, showing the
+  // backdrop stretched and dimmed (black where it does not reach).
   const PixelRect screen = ScreenInTarget(engine_.device(), width, height);
   if (screen == PixelRect{0, 0, width, height}) {
     device_->Clear(background);
   } else {
     device_->Clear(Color(0.0f, 0.0f, 0.0f, 1.0f));
+    if (!barBatcher_.batches().empty()) device_->Draw(barBatcher_);
     device_->ClearAndUseArea(screen.x, screen.y, screen.width, screen.height, background);
   }
   device_->Draw(batcher_);

@@ -27,6 +27,7 @@ struct FrameStats {
   int quads = 0;
   int worldQuads = 0;
   int overlayQuads = 0;
+  int barQuads = 0;  // backdrop quads in the bars beside a narrow screen
 };
 
 // Draws the frame (step 9): clears to the main camera's background colour, draws every live
@@ -75,6 +76,7 @@ class RenderSystem : public EngineSystem {
   std::shared_ptr<RenderTexture> offscreen_;
   FrameQuadList frameQuads_;
   QuadBatcher batcher_;
+  QuadBatcher barBatcher_;
   FrameStats stats_;
   bool warnedLostContext_ = false;
 };

@@ -1,9 +1,10 @@
 // Screens of every shape show the whole game: landscape and square ones at the portrait layout
-// between bars, every portrait one filled. Screenshots, the dump's `ui` rectangles and script presses check it end to
-// end.
+// between bars filled with the column's own colours, every portrait one filled by the game. Screenshots, the dump's
+// `ui` rectangles and script presses check it end to end.
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 
@@ -130,9 +131,22 @@ TEST_F(WindowShape, ScreenshotsShowTheWholeSurfaceWithBarsBesideWideOnes) {
     };
     const int mid = shape.height / 2;
     EXPECT_GT(pixel(shape.width / 2, mid), 0);  // the game in the middle
-    // The edges: black bars beside a wide screen, the game itself on a tall one.
-    EXPECT_EQ(pixel(3, mid) == 0, shape.bars);
-    EXPECT_EQ(pixel(shape.width - 4, mid) == 0, shape.bars);
+    // The edges: the game itself on a portrait screen; on a wide one, bars that carry on the
+    // column's colours, dimmed, and darker still towards the surface's edges.
+    EXPECT_GT(pixel(3, mid), 0);
+    EXPECT_GT(pixel(shape.width - 4, mid), 0);
+    if (!shape.bars) continue;
+    const int bar = (shape.width - static_cast<int>(std::lround(shape.height / 1.7777778f))) / 2;
+    for (const int y : {shape.height / 4, mid, shape.height * 3 / 4, shape.height / 12}) {
+      SCOPED_TRACE(y);
+      for (const auto& [inBar, onScreen, outer] :
+           {std::tuple{bar - 3, bar + 3, 3},
+            std::tuple{shape.width - bar + 2, shape.width - bar - 4, shape.width - 4}}) {
+        EXPECT_GT(pixel(inBar, y), pixel(onScreen, y) / 5);  // the column's colour, not black
+        EXPECT_LT(pixel(inBar, y), pixel(onScreen, y) * 3 / 4);
+        EXPECT_LT(pixel(outer, y), pixel(inBar, y));
+      }
+    }
   }
 }
 

@@ -169,3 +169,65 @@ TEST_F(HeadlessScene, NoMainCameraDrawsOnlyTheOverlay) {
 }
 
 }  // namespace
+
+// A surface three times as wide as the screen in its middle: bars of 100 pixels on either side.
+TEST(BarQuads, BackdropQuadsCarryOnIntoTheBarsFromTheScreensEdgesDimmedTowardsTheSurfacesEdges) {
+  eng::Engine engine;
+  engine.log().SetEcho(false);
+  eng::Device& device = engine.device();
+  device.screenWidth = 100;
+  device.screenHeight = 100;
+  device.surfaceWidth = 300;
+  device.surfaceHeight = 100;
+  device.screenX = 100;
+  eng::GameObject* c = engine.scene().CreateObject("Main Camera");
+  c->transform().setPosition({0.0f, 0.0f, -10.0f});
+  auto* camera = c->AddComponent<eng::Camera>();
+  camera->orthographicSize = 1.0f;
+  camera->barBrightness = 0.5f;
+
+  // A backdrop wider than the view, covering its lower half, top red and bottom blue.
+  eng::GameObject* o = engine.scene().CreateObject("Backdrop");
+  o->transform().setPosition({0.0f, -0.5f, 1.0f});
+  o->transform().setLocalScale({6.0f, 1.0f, 1.0f});
+  auto* backdrop = o->AddComponent<eng::QuadRenderer>();
+  backdrop->material().color = {1.0f, 0.0f, 0.0f, 1.0f};
+  backdrop->material().SetColor("_Color2", {0.0f, 0.0f, 1.0f, 1.0f});
+  backdrop->fillsBars = true;
+  // Neither a quad that is not a backdrop nor a backdrop that stops short of the screen's edges.
+  eng::GameObject* plain = engine.scene().CreateObject("Plain");
+  plain->transform().setPosition({0.0f, 0.5f, 0.5f});
+  plain->transform().setLocalScale({6.0f, 1.0f, 1.0f});
+  plain->AddComponent<eng::QuadRenderer>();
+  eng::GameObject* small = engine.scene().CreateObject("Small");
+  small->transform().setPosition({0.0f, 0.5f, 0.5f});
+  small->AddComponent<eng::QuadRenderer>()->fillsBars = true;
+
+  eng::FrameQuadList list;
+  list.Collect(engine, camera);
+  ASSERT_EQ(list.barQuads().size(), 2u);
+  const float screenLeft = -1.0f / 3.0f, screenRight = 1.0f / 3.0f;
+  const eng::DrawQuad& left = list.barQuads()[0];
+  const eng::DrawQuad& right = list.barQuads()[1];
+  EXPECT_FLOAT_EQ(left.position[0].x, -1.0f);
+  EXPECT_FLOAT_EQ(left.position[1].x, screenLeft);
+  EXPECT_FLOAT_EQ(right.position[0].x, screenRight);
+  EXPECT_FLOAT_EQ(right.position[1].x, 1.0f);
+  for (const eng::DrawQuad* bar : {&left, &right}) {
+    EXPECT_EQ(bar->mainTexture, nullptr);  // colours only
+    EXPECT_NEAR(bar->position[0].y, -1.0f, 1e-5f);
+    EXPECT_NEAR(bar->position[3].y, 0.0f, 1e-5f);
+  }
+  // Half as bright as the backdrop beside the screen, 0.6 of that at the surface's edges.
+  EXPECT_NEAR(left.color[1].b, 0.5f, 1e-5f);   // bottom, at the screen
+  EXPECT_NEAR(left.color[2].r, 0.5f, 1e-5f);   // top, at the screen
+  EXPECT_NEAR(left.color[0].b, 0.3f, 1e-5f);   // bottom, at the surface's edge
+  EXPECT_NEAR(right.color[0].b, 0.5f, 1e-5f);  // the right bar's screen side is its left
+  EXPECT_NEAR(right.color[2].r, 0.3f, 1e-5f);
+
+  // A screen that fills its surface has no bars to fill.
+  device.surfaceWidth = 100;
+  device.screenX = 0;
+  list.Collect(engine, camera);
+  EXPECT_TRUE(list.barQuads().empty());
+}

@@ -59,7 +59,7 @@ TEST(ScreenLayout, TheShopTotalAndItsIconAreCentredUnderTheTitleWhateverTheTotal
       const Box icon = ScreenBox(round, "Canvas/scr_levels/levelsTotal/levelsTotalIcon");
       EXPECT_NEAR((digits.min.x + icon.max.x) * 0.5f, title.centreX(), 1.0f);
       EXPECT_NEAR(title.centreX(), static_cast<float>(w) * 0.5f, 1.0f);
-      EXPECT_GT(icon.min.x, digits.max.x);                 // beside the digits
+      EXPECT_GT(icon.min.x, digits.max.x);              // beside the digits
       EXPECT_LT(icon.min.x - digits.max.x, 0.05f * w);  // and close to them
       EXPECT_NEAR(ScreenBox(round, "Canvas/scr_levels/levelsOpened").centreX(), title.centreX(), 1.0f);
     }
@@ -172,11 +172,13 @@ TEST(ScreenLayout, TheLeaderboardsOwnMarkStaysInsideTheCanvasOnTallPhones) {
     eng::GameObject* board = Globals::menu->scr_leaderboard.Get();
     ASSERT_NE(board, nullptr);
     board->SetActive(true);
-    for (int i = 0; i < static_cast<int>(board->transform().childCount()); ++i) board->transform().GetChild(i)->gameObject().SetActive(true);
+    for (int i = 0; i < static_cast<int>(board->transform().childCount()); ++i)
+      board->transform().GetChild(i)->gameObject().SetActive(true);
     for (int i = 0; i < 10; ++i) {
       eng::GameObject* row = round.scene().Find("Canvas/scr_leaderboard/Row" + std::to_string(i));
       ASSERT_NE(row, nullptr);
-      for (int k = 0; k < static_cast<int>(row->transform().childCount()); ++k) row->transform().GetChild(k)->gameObject().SetActive(true);
+      for (int k = 0; k < static_cast<int>(row->transform().childCount()); ++k)
+        row->transform().GetChild(k)->gameObject().SetActive(true);
     }
     const eng::Device& device = round.engine().device();
     const Box canvas{{0.0f, 0.0f}, {static_cast<float>(device.screenWidth), static_cast<float>(device.screenHeight)}};
