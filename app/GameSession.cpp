@@ -25,6 +25,13 @@ GameSession::GameSession(const SessionOptions& options) : engine_(std::make_uniq
         eng::DesktopGamesService::PathBeside(options.prefsPath), eng::DesktopGamesService::LocalUserName(), e.log()));
   e.SetPrefs(options.prefsPath.empty() ? eng::PreferencesStore::OpenInMemory(e.log())
                                        : eng::PreferencesStore::Open(options.prefsPath, e.log()));
+  if (options.prefsPath.empty() && e.prefs()) {
+    for (const eng::PrefEntry& p : options.initialPrefs) {
+      if (const int* i = std::get_if<int>(&p.value)) e.prefs()->SetInt(p.key, *i);
+      else e.prefs()->SetText(p.key, std::get<std::string>(p.value));
+    }
+  }
+  if (options.beforeScene) options.beforeScene(e);
   const content::ContentPaths paths = content::ContentPaths::Default();
   e.AddSystem(std::make_unique<eng::PhysicsWorld>(e.scene()));
   e.AddSystem(std::make_unique<eng::AudioSystem>(e.time(), e.log(), !options.sound));

@@ -3,8 +3,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/scene/Engine.h"
+#include "engine/store/PrefEntry.h"
 
 namespace app {
 
@@ -24,6 +26,12 @@ struct SessionOptions {
   // Runs after the device facts above are set and before the scene is built (a window host
   // puts the real device's facts and services here).
   std::function<void(eng::Engine&)> configure;
+  // Values put into the fresh in-memory store before the scene is built (a replay's launch state);
+  // used only when prefsPath is empty.
+  std::vector<eng::PrefEntry> initialPrefs;
+  // Runs once the store is open and the device configured, just before the scene is built (a
+  // recorder takes the launch state here).
+  std::function<void(eng::Engine&)> beforeScene;
 };
 
 // The whole game on an engine with the headless backends (physics, silent or real audio, UI layout),

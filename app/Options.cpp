@@ -175,6 +175,16 @@ const OptionRow kOptions[] = {
      }},
     {"frame-stats", 0, "FILE", "windowed: write each frame's CPU time and time to present",
      [](Options& o, const std::string& flag, const std::string& v) { return PathNotEmpty(flag, v, o.frameStatsPath); }},
+    {"record", 0, "FILE", "write the replay of the run's best round (FILE.txt: readable form)",
+     [](Options& o, const std::string& flag, const std::string& v) { return PathNotEmpty(flag, v, o.recordPath); }},
+    {"replay", 0, "FILE", "with --headless: play a replay back; exit 0 when it reaches its claim, else 3",
+     [](Options& o, const std::string& flag, const std::string& v) { return PathNotEmpty(flag, v, o.replayPath); }},
+    {"player", 0, "ID", "the player the run's replays are bound to",
+     [](Options& o, const std::string&, const std::string& v) -> std::string {
+       if (!ValidPlayerId(v)) return "--player takes 1 to 64 letters, digits, '_', '-' or '.', not '" + v + "'";
+       o.playerId = v;
+       return "";
+     }},
     {"demo-scene", 0, nullptr, "show the engine's demo scene instead of the game",
      [](Options& o, const std::string&, const std::string&) -> std::string {
        o.demoScene = true;
@@ -216,6 +226,15 @@ bool NamesInFull(const std::string& arg, const OptionRow& row) {
 }
 
 }  // namespace
+
+bool ValidPlayerId(const std::string& id) {
+  if (id.empty() || id.size() > 64) return false;
+  for (char c : id)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+          c == '.'))
+      return false;
+  return true;
+}
 
 // The build passes the project version from CMake, its one home.
 const char* VersionText() { return "hoplark " HOPLARK_VERSION; }

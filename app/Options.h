@@ -38,9 +38,15 @@ struct Options {
   std::optional<int> maxFps;       // windowed: frame-rate cap, 0 uncapped; unset: the game's own (60)
   std::string frameStatsPath;      // windowed: per-frame timings
   std::optional<bool> fullscreen;  // windowed: --fullscreen or --windowed (the last wins); unset: as last closed
+  std::string recordPath;          // write the replay of the run's best round here
+  std::string replayPath;          // play this replay instead of live input
+  std::string playerId;            // the player the run is bound to (empty: none yet)
 
   bool operator==(const Options&) const = default;
 };
+
+// A player id on the command line: 1 to 64 letters, digits, '_', '-' or '.'.
+bool ValidPlayerId(const std::string& id);
 
 // Parses argv (without the program name) with getopt_long: every option with a value takes it as
 // the next word or after '=' (--seed 4, --seed=4); names are written in full. On a bad option

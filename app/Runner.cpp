@@ -9,11 +9,18 @@
 #include <string>
 
 #include "app/Autoplayer.h"
+#include "app/ContentDigest.h"
 #include "app/GameSession.h"
+#include "app/ReplayBinary.h"
+#include "app/ReplayFile.h"
+#include "app/ReplayPlayer.h"
+#include "app/ReplayRecorder.h"
+#include "app/RoundScore.h"
 #include "app/RoundWatcher.h"
 #include "app/RunnerSignals.h"
 #include "app/ScriptPlayer.h"
 #include "app/StateDump.h"
+#include "app/StateFingerprint.h"
 #include "app/WindowHost.h"
 #include "engine/platform/RegularFile.h"
 #include "engine/platform/ScreenFit.h"
@@ -33,6 +40,14 @@ bool WriteJson(const std::string& path, const nlohmann::json& value) {
 }  // namespace
 
 int RunGame(const Options& o, std::chrono::steady_clock::time_point startedAt) {
+  if (!o.replayPath.empty() && (!o.scriptPath.empty() || o.autoplay != AutoplayMode::None || !o.playerId.empty())) {
+    std::cerr << "hoplark: --replay brings its own input and player: it takes no --script, --autoplay or --player\n";
+    return 2;
+  }
+  if (!o.replayPath.empty() && !o.headless) {
+    std::cerr << "hoplark: --replay needs --headless\n";
+    return 2;
+  }
   std::vector<ScriptEvent> events;
   if (!o.scriptPath.empty()) {
     std::string text, error, why;
@@ -47,6 +62,19 @@ int RunGame(const Options& o, std::chrono::steady_clock::time_point startedAt) {
     }
     events = std::move(*parsed);
   }
+  std::optional<Replay> replay;
+  if (!o.replayPath.empty()) {
+    std::string error;
+    replay = ReadReplayFile(o.replayPath, error);
+    if (!replay) {
+      std::cerr << "hoplark: " << error << "\n";
+      return 2;
+    }
+    if (replay->version != ReplayGameVersion())
+      std::cerr << "hoplark: the replay was made by " << replay->version << "; it may play differently\n";
+    else if (replay->content != ContentDigest())
+      std::cerr << "hoplark: the replay was made with other content; it may play differently\n";
+  }
   std::ofstream trace;
   if (!o.tracePath.empty()) {
     trace.open(o.tracePath, std::ios::binary | std::ios::trunc);
@@ -57,9 +85,9 @@ int RunGame(const Options& o, std::chrono::steady_clock::time_point startedAt) {
   }
 
   std::unique_ptr<WindowHost> window;
-  SessionOptions so;
-  so.seed = o.seed;
-  so.prefsPath = o.prefsPath.empty() ? eng::PreferencesStore::DefaultPath() : o.prefsPath;
+  SessionOptions so = replay ? ReplaySessionOptions(*replay) : SessionOptions{};
+  so.seed = replay ? replay->seed : o.seed;
+  if (!replay) so.prefsPath = o.prefsPath.empty() ? eng::PreferencesStore::DefaultPath() : o.prefsPath;
   so.sound = !o.headless;
   so.echoLog = !o.quiet;
   if (!o.headless) {
@@ -74,24 +102,38 @@ int RunGame(const Options& o, std::chrono::steady_clock::time_point startedAt) {
       return 2;
     }
   }
-  if (o.width) so.width = *o.width;
-  if (o.height) so.height = *o.height;
-  // The command line wins over what the real device says.
-  so.configure = [&](eng::Engine& engine) {
-    eng::Device& device = engine.device();
-    // A surface wider than the portrait layout shows the game at that layout, with bars beside it.
-    device.portraitRatio = game::CameraController::kStandardRatio;
-    // A window's drawable is its surface (the window was opened at --size); headless, --size is.
-    if (window) window->ApplyDeviceFacts(engine);
-    else eng::ApplySurface(device, so.width, so.height);
-    if (o.dpi) device.dpi = *o.dpi;
-    if (!o.language.empty()) device.language = o.language;
+  if (o.width && !replay) so.width = *o.width;
+  if (o.height && !replay) so.height = *o.height;
+  // The command line wins over what the real device says; a replay brings its own.
+  if (!replay)
+    so.configure = [&](eng::Engine& engine) {
+      eng::Device& device = engine.device();
+      // A surface wider than the portrait layout shows the game at that layout, with bars beside it.
+      device.portraitRatio = game::CameraController::kStandardRatio;
+      // A window's drawable is its surface (the window was opened at --size); headless, --size is.
+      if (window) window->ApplyDeviceFacts(engine);
+      else eng::ApplySurface(device, so.width, so.height);
+      if (o.dpi) device.dpi = *o.dpi;
+      if (!o.language.empty()) device.language = o.language;
+      if (!o.playerId.empty()) engine.SetPlayerId(o.playerId);
+    };
+  // Every run is recorded: --record writes its best round, and a score report carries the run.
+  ReplayRecorder recorder;
+  so.beforeScene = [&](eng::Engine& engine) {
+    recorder.Begin(engine, so.seed);
+    engine.device().runReplayHook = [&recorder](int64_t score) { return EncodeReplayBinary(recorder.UpToNow(score)); };
   };
 
   GameSession session(so);
   eng::Engine& engine = session.engine();
   if (window) window->Attach(engine);
 
+  std::optional<ReplayPlayer> replayPlayer;
+  if (replay) replayPlayer.emplace(*replay);
+  RoundScore replayScore;
+  StateFingerprint replayFingerprint;
+  std::string replayState = replayFingerprint.Hex();  // before the replay's last frame
+  bool replayComplete = replay && replay->frames == 0;
   ScriptPlayer script(std::move(events));
   std::unique_ptr<Autoplayer> autoplayer;
   if (o.autoplay != AutoplayMode::None) autoplayer = std::make_unique<Autoplayer>(o.autoplay, o.roundLength, o.seed);
@@ -103,16 +145,26 @@ int RunGame(const Options& o, std::chrono::steady_clock::time_point startedAt) {
   if (!window) signals.emplace();
 
   std::optional<int64_t> frameLimit = o.frames;
-  if (o.headless && !frameLimit && !o.rounds && !script.HasQuitEvent()) frameLimit = 600;
+  if (o.headless && !frameLimit && !o.rounds && !script.HasQuitEvent() && !replay) frameLimit = 600;
 
   for (int64_t frame = 0;; ++frame) {
     if (frameLimit && frame >= *frameLimit) break;
+    if (replayPlayer && replayPlayer->Done(frame)) break;
     engine.input().BeginFrame();
     float dt = o.dt;
     if (window) dt = window->PumpEvents(engine);
+    if (replayPlayer) dt = replayPlayer->Apply(engine, frame);
     script.Apply(engine, frame);
     if (autoplayer) autoplayer->Apply(engine);
+    recorder.BeforeFrame(engine, dt);
     engine.Frame(dt);
+    recorder.AfterFrame(engine);
+    replayScore.Update();
+    if (replay && frame + 1 == replay->frames) {
+      replayState = replayFingerprint.Hex();
+      replayComplete = true;
+    }
+    replayFingerprint.Update(engine);
     if (trace.is_open() && frame % o.traceEvery == 0) trace << JsonText(DumpState(engine)) << "\n";
     RoundResult result;
     if (rounds.Update(result)) {
@@ -128,6 +180,10 @@ int RunGame(const Options& o, std::chrono::steady_clock::time_point startedAt) {
   }
 
   int status = 0;
+  if (!o.recordPath.empty() && !WriteReplayFile(o.recordPath, recorder.BestRound())) {
+    std::cerr << "hoplark: cannot write replay '" << o.recordPath << "'\n";
+    status = 1;
+  }
   if (!o.screenshotPath.empty()) {
     if (!SaveScreenshot(engine, o.screenshotPath)) {
       std::cerr << "hoplark: could not save the screenshot '" << o.screenshotPath << "'\n";
@@ -140,6 +196,18 @@ int RunGame(const Options& o, std::chrono::steady_clock::time_point startedAt) {
   }
   if (trace.is_open()) trace.flush();
   if (signals && signals->Received()) status = 128 + signals->Received();
+  else if (replay && status == 0) {
+    std::cout << replayScore.score() << std::endl;
+    if (replayScore.score() != replay->claimedScore) {
+      std::cerr << "hoplark: the replay reaches " << replayScore.score() << ", not the " << replay->claimedScore
+                << " it claims\n";
+      status = 3;
+    } else if (replayComplete && !replay->state.empty() && replayState != replay->state) {
+      std::cerr << "hoplark: the replay reaches its score through other states than were recorded\n";
+      status = 3;
+    }
+  }
+  engine.device().runReplayHook = nullptr;
   return status;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -52,6 +53,13 @@ class Device {
   std::function<bool(const std::string&)> openUriHook;
   std::function<void(const std::string&)> setClipboardHook;
   std::function<std::string()> getClipboardHook;
+
+  // The replay of the run so far (the compact bytes), up to and with the frame now running,
+  // claiming `claimedScore`: what a score report carries. Empty when the host records no replay.
+  std::string RunReplay(int64_t claimedScore) const {
+    return runReplayHook ? runReplayHook(claimedScore) : std::string();
+  }
+  std::function<std::string(int64_t)> runReplayHook;
 
   // Every URI asked for, in order (tests and the dump read it).
   const std::vector<std::string>& openedUris() const { return openedUris_; }

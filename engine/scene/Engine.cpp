@@ -16,6 +16,10 @@ Engine::~Engine() {
 void Engine::SetPrefs(std::unique_ptr<PreferencesStore> prefs) { prefs_ = std::move(prefs); }
 
 void Engine::Frame(float realDelta) {
+  if (playerId_ != boundPlayerId_) {
+    boundPlayerId_ = playerId_;
+    if (!playerId_.empty()) random_.Mix(playerId_);
+  }
   // Service answers (leaderboard) land between frames, never inside a step.
   device_.DeliverAnswers();
   ++frame_;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/input/Input.h"
@@ -63,6 +64,13 @@ class Engine {
   // Most physics steps one frame may run; the rest of a long frame's backlog is dropped.
   int maxFixedStepsPerFrame = 8;
 
+  // The player the run is bound to ("" before the first sign-in). A new id is bound at the start of
+  // the next frame, before anything of that frame runs, by mixing it into the random source: the
+  // same input under another id plays another game. An empty id never touches the random source.
+  void SetPlayerId(std::string id) { playerId_ = std::move(id); }
+  // The id the next frame runs under.
+  const std::string& playerId() const { return playerId_; }
+
   void Quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
 
@@ -79,6 +87,8 @@ class Engine {
   double fixedAccumulator_ = 0.0;
   int64_t frame_ = -1;
   bool quitRequested_ = false;
+  std::string playerId_;
+  std::string boundPlayerId_;
 };
 
 }  // namespace eng

@@ -10,6 +10,13 @@ void Random::Seed(uint64_t seed) {
   NextU32();
 }
 
+void Random::Mix(std::string_view text) {
+  uint64_t h = 0xcbf29ce484222325ULL;
+  for (unsigned char c : text) h = (h ^ c) * 0x100000001b3ULL;
+  const uint64_t hi = NextU32(), lo = NextU32();
+  Seed(((hi << 32u) | lo) ^ h);
+}
+
 uint32_t Random::NextU32() {
   const uint64_t old = state_;
   state_ = old * 6364136223846793005ULL + inc_;

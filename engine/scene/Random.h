@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 namespace eng {
 
@@ -9,6 +10,9 @@ class Random {
  public:
   explicit Random(uint64_t seed = 1) { Seed(seed); }
   void Seed(uint64_t seed);
+  // Moves the generator to a state that depends on its current one and on `text` (FNV-1a of the
+  // bytes), the same on every machine.
+  void Mix(std::string_view text);
 
   // Uniform in [0, 1], both ends included.
   float Value();

@@ -108,7 +108,7 @@ const std::vector<std::pair<std::string, std::string>> kValues = {
     {"--script", "s.txt"},      {"--autoplay", "random"}, {"--rounds", "3"},      {"--round-length", "7"},
     {"--dump", "d.json"},       {"--trace", "t.jsonl"},   {"--trace-every", "5"}, {"--screenshot", "s.png"},
     {"--size", "1080x2340"},    {"--dpi", "420"},         {"--lang", "ru"},       {"--max-fps", "144"},
-    {"--frame-stats", "f.txt"},
+    {"--frame-stats", "f.txt"}, {"--record", "r.txt"},    {"--replay", "r.bin"},  {"--player", "p-1"},
 };
 
 // Each option with a value, in both of its forms, next to --autoplay (which --rounds needs).

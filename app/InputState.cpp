@@ -1,0 +1,106 @@
+#include "app/InputState.h"
+
+#include <bit>
+
+namespace app {
+
+InputState InputState::Of(const eng::Input& in) {
+  InputState s;
+  for (size_t i = 0; i < kKeys; ++i) {
+    s.keyDown[i] = in.GetKeyDown(static_cast<eng::Key>(i));
+    s.keyHeld[i] = in.GetKey(static_cast<eng::Key>(i));
+  }
+  for (size_t i = 0; i < kPads; ++i) {
+    const auto b = static_cast<eng::PadButton>(i);
+    s.padDown[i] = in.GetPadDown(b);
+    s.padUp[i] = in.GetPadUp(b);
+    s.padHeld[i] = in.GetPad(b);
+  }
+  s.pointerDown = in.PointerWentDown();
+  s.pointerUp = in.PointerWentUp();
+  s.pointerHeld = in.PointerHeld();
+  s.pointer = in.PointerPosition();
+  return s;
+}
+
+bool InputState::operator==(const InputState& o) const {
+  return keyDown == o.keyDown && keyHeld == o.keyHeld && padDown == o.padDown && padUp == o.padUp &&
+         padHeld == o.padHeld && pointerDown == o.pointerDown && pointerUp == o.pointerUp &&
+         pointerHeld == o.pointerHeld && std::bit_cast<uint32_t>(pointer.x) == std::bit_cast<uint32_t>(o.pointer.x) &&
+         std::bit_cast<uint32_t>(pointer.y) == std::bit_cast<uint32_t>(o.pointer.y);
+}
+
+std::vector<ReplayEvent> InputState::Changes(const InputState& before, const InputState& after, int64_t frame) {
+  std::vector<ReplayEvent> out;
+  auto add = [&](ReplayOp op, int index = 0, eng::Vec2 at = eng::Vec2(0.0f)) {
+    ReplayEvent e;
+    e.frame = frame;
+    e.op = op;
+    e.index = index;
+    e.position = at;
+    out.push_back(e);
+  };
+  for (size_t i = 0; i < kKeys; ++i) {
+    const int k = static_cast<int>(i);
+    const bool was = before.keyHeld[i];
+    if (after.keyDown[i]) {
+      if (was) add(ReplayOp::KeyRelease, k);
+      add(ReplayOp::KeyPress, k);
+      if (!after.keyHeld[i]) add(ReplayOp::KeyRelease, k);
+    } else if (was && !after.keyHeld[i]) {
+      add(ReplayOp::KeyRelease, k);
+    }
+  }
+  for (size_t i = 0; i < kPads; ++i) {
+    const int b = static_cast<int>(i);
+    const bool was = before.padHeld[i], down = after.padDown[i], up = after.padUp[i], held = after.padHeld[i];
+    if (down && up) {
+      if (was) {
+        add(ReplayOp::PadRelease, b);
+        add(ReplayOp::PadPress, b);
+        if (!held) add(ReplayOp::PadRelease, b);
+      } else {
+        add(ReplayOp::PadPress, b);
+        add(ReplayOp::PadRelease, b);
+        if (held) add(ReplayOp::PadPress, b);
+      }
+    } else if (down) {
+      add(ReplayOp::PadPress, b);
+    } else if (up) {
+      add(ReplayOp::PadRelease, b);
+    }
+  }
+  const eng::Vec2 at = after.pointer;
+  if (after.pointerDown && after.pointerUp) {
+    if (after.pointerHeld) {
+      add(ReplayOp::PointerUp, 0, at);
+      add(ReplayOp::PointerDown, 0, at);
+    } else {
+      add(ReplayOp::PointerDown, 0, at);
+      add(ReplayOp::PointerUp, 0, at);
+    }
+  } else if (after.pointerDown) {
+    add(ReplayOp::PointerDown, 0, at);
+  } else if (after.pointerUp) {
+    add(ReplayOp::PointerUp, 0, at);
+  } else if (std::bit_cast<uint32_t>(at.x) != std::bit_cast<uint32_t>(before.pointer.x) ||
+             std::bit_cast<uint32_t>(at.y) != std::bit_cast<uint32_t>(before.pointer.y)) {
+    add(ReplayOp::PointerMove, 0, at);
+  }
+  return out;
+}
+
+void ApplyInputEvent(eng::Input& input, const ReplayEvent& e) {
+  switch (e.op) {
+    case ReplayOp::KeyPress: input.PressKey(static_cast<eng::Key>(e.index)); break;
+    case ReplayOp::KeyRelease: input.ReleaseKey(static_cast<eng::Key>(e.index)); break;
+    case ReplayOp::PadPress: input.PressPad(static_cast<eng::PadButton>(e.index)); break;
+    case ReplayOp::PadRelease: input.ReleasePad(static_cast<eng::PadButton>(e.index)); break;
+    case ReplayOp::PointerDown: input.PointerDown(e.position); break;
+    case ReplayOp::PointerUp: input.PointerUp(e.position); break;
+    case ReplayOp::PointerMove: input.PointerMove(e.position); break;
+    default: break;
+  }
+}
+
+}  // namespace app

@@ -1,0 +1,30 @@
+#pragma once
+#include <array>
+#include <vector>
+
+#include "app/Replay.h"
+#include "engine/input/Input.h"
+
+namespace app {
+
+// All an engine Input shows the game in one frame, read through its getters.
+struct InputState {
+  static constexpr size_t kKeys = static_cast<size_t>(eng::Key::Count);
+  static constexpr size_t kPads = static_cast<size_t>(eng::PadButton::Count);
+  std::array<bool, kKeys> keyDown{}, keyHeld{};
+  std::array<bool, kPads> padDown{}, padUp{}, padHeld{};
+  bool pointerDown = false, pointerUp = false, pointerHeld = false;
+  eng::Vec2 pointer{0.0f};
+
+  static InputState Of(const eng::Input& input);
+  // Pointer position compared bit for bit.
+  bool operator==(const InputState& other) const;
+
+  // The input calls that take an Input showing `before` (after its BeginFrame) to show `after`.
+  static std::vector<ReplayEvent> Changes(const InputState& before, const InputState& after, int64_t frame);
+};
+
+// Makes the input call an input event of a replay stands for; other events are left alone.
+void ApplyInputEvent(eng::Input& input, const ReplayEvent& event);
+
+}  // namespace app

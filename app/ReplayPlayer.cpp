@@ -1,0 +1,38 @@
+#include "app/ReplayPlayer.h"
+
+#include "app/InputState.h"
+#include "engine/scene/Engine.h"
+
+namespace app {
+
+SessionOptions ReplaySessionOptions(const Replay& replay) {
+  SessionOptions so;
+  so.seed = replay.seed;
+  so.width = replay.device.screenWidth;
+  so.height = replay.device.screenHeight;
+  so.dpi = replay.device.dpi;
+  so.language = replay.language;
+  so.prefsPath.clear();
+  so.initialPrefs = replay.prefs;
+  so.configure = [device = replay.device, player = replay.player](eng::Engine& engine) {
+    device.ApplyTo(engine.device());
+    engine.SetPlayerId(player);
+  };
+  return so;
+}
+
+float ReplayPlayer::Apply(eng::Engine& engine, int64_t frame) {
+  while (next_ < replay_.events.size() && replay_.events[next_].frame < frame) ++next_;
+  for (; next_ < replay_.events.size() && replay_.events[next_].frame == frame; ++next_) {
+    const ReplayEvent& e = replay_.events[next_];
+    switch (e.op) {
+      case ReplayOp::FrameStep: dt_ = e.dt; break;
+      case ReplayOp::DeviceChange: e.device.ApplyTo(engine.device()); break;
+      case ReplayOp::Player: engine.SetPlayerId(e.text); break;
+      default: ApplyInputEvent(engine.input(), e); break;
+    }
+  }
+  return dt_;
+}
+
+}  // namespace app

@@ -1,0 +1,63 @@
+#pragma once
+#include <optional>
+
+#include "app/InputState.h"
+#include "app/Replay.h"
+#include "app/RoundScore.h"
+#include "app/StateFingerprint.h"
+#include "engine/input/Input.h"
+
+namespace eng {
+class Engine;
+}
+
+namespace app {
+
+// Records a run as it is played, from whatever host feeds it: the launch state, then each frame's
+// step, input, device changes and player id. Keeps in mind the best round so far.
+class ReplayRecorder {
+ public:
+  // Takes the launch state (seed, device, language, kept preferences, player). Call once the
+  // store is open and before the scene is built (SessionOptions::beforeScene).
+  void Begin(eng::Engine& engine, uint64_t seed);
+  // Call with the frame's input fed, right before Engine::Frame(dt).
+  void BeforeFrame(eng::Engine& engine, float dt);
+  // Call right after Engine::Frame.
+  void AfterFrame(eng::Engine& engine);
+
+  // The replay from launch to the end of the best round that ended (the first of equal ones),
+  // claiming its score; before any round ended, the whole run so far with the current score.
+  Replay BestRound() const;
+  // The whole run so far, claiming the score the run shows now (see RoundScore).
+  Replay WholeRun() const;
+  // The run up to and with the frame now running (or the last one run), claiming `score`.
+  Replay UpToNow(int64_t score) const { return Cut(frames_, score, StateBeforeLastFrame()); }
+  bool begun() const { return begun_; }
+
+ private:
+  Replay Cut(int64_t frames, int64_t score, const std::string& state) const;
+
+  Replay replay_;
+  bool begun_ = false;
+  int64_t frames_ = 0;  // frames recorded
+  InputState input_;    // as the last frame saw it
+  eng::Input shadow_;   // the input rebuilt from the events, to check them
+  ReplayDevice device_;
+  std::string player_;
+  float dt_ = 0.0f;
+  bool mismatchLogged_ = false;
+  RoundScore rounds_;
+  StateFingerprint fingerprint_;
+  std::string stateBefore_;      // the fingerprint before the frame now (or next) running
+  std::string lastStateBefore_;  // the fingerprint before the last frame that ran
+  bool inFrame_ = false;         // between BeforeFrame and AfterFrame
+  const std::string& StateBeforeLastFrame() const { return inFrame_ ? stateBefore_ : lastStateBefore_; }
+  struct Best {
+    int64_t frames = 0;  // to its end
+    int64_t score = 0;
+    std::string state;
+  };
+  std::optional<Best> best_;
+};
+
+}  // namespace app

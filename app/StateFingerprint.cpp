@@ -1,0 +1,41 @@
+#include "app/StateFingerprint.h"
+
+#include <bit>
+#include <cstdio>
+
+#include "engine/scene/Engine.h"
+#include "engine/scene/Transform.h"
+#include "game/core/Globals.h"
+#include "game/gameplay/CameraController.h"
+#include "game/gameplay/Player.h"
+
+namespace app {
+
+void StateFingerprint::MixFloat(float f) { Mix(std::bit_cast<uint32_t>(f)); }
+
+void StateFingerprint::Update(eng::Engine& engine) {
+  using game::Globals;
+  Mix(static_cast<uint64_t>(Globals::gameState));
+  Mix(static_cast<uint64_t>(Globals::scoreLevel));
+  MixFloat(engine.time().time());
+  eng::Random probe = engine.random();  // a copy: reading it must not move the game's source
+  Mix(probe.NextU32());
+  for (eng::Transform* t :
+       {Globals::player ? &Globals::player->transform() : nullptr, Globals::cc ? &Globals::cc->transform() : nullptr}) {
+    if (!t) continue;
+    const eng::Vec3 p = t->position();
+    MixFloat(p.x);
+    MixFloat(p.y);
+    MixFloat(t->localEulerAngles().z);
+    MixFloat(t->localScale().x);
+    MixFloat(t->localScale().y);
+  }
+}
+
+std::string StateFingerprint::Hex() const {
+  char buf[20];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(hash_));
+  return buf;
+}
+
+}  // namespace app

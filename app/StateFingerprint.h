@@ -1,0 +1,26 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace eng {
+class Engine;
+}
+
+namespace app {
+
+// A running digest of the game's state, frame by frame: round state and score, the block's and
+// the camera's placement, the random source, the clock. Two runs that part in any frame part
+// here for good, even when they end on the same score. Call Update after every frame.
+class StateFingerprint {
+ public:
+  void Update(eng::Engine& engine);
+  // 16 lowercase hexadecimal digits.
+  std::string Hex() const;
+
+ private:
+  void Mix(uint64_t v) { hash_ = (hash_ ^ v) * 0x100000001b3ULL; }
+  void MixFloat(float f);
+  uint64_t hash_ = 0xcbf29ce484222325ULL;
+};
+
+}  // namespace app
