@@ -68,8 +68,8 @@ std::optional<std::vector<ScriptEvent>> ParseScript(const std::string& text, std
       if (!readPosition(true)) return fail("move takes X Y in pixels");
     } else if (name == "key") {
       e.action = ScriptAction::Key;
-      if (args != 1 || (w[2] != "space" && w[2] != "escape" && w[2] != "p"))
-        return fail("key takes one of space, escape, p");
+      if (args != 1 || (w[2] != "space" && w[2] != "enter" && w[2] != "escape" && w[2] != "p"))
+        return fail("key takes one of space, enter, escape, p");
       e.argument = w[2];
     } else if (name == "click") {
       e.action = ScriptAction::Click;

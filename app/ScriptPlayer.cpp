@@ -47,6 +47,7 @@ void ScriptPlayer::Apply(eng::Engine& engine, int64_t frame) {
       case ScriptAction::Move: input.PointerMove(at); break;
       case ScriptAction::Key: {
         const eng::Key key = e.argument == "space"    ? eng::Key::Space
+                             : e.argument == "enter"  ? eng::Key::Enter
                              : e.argument == "escape" ? eng::Key::Escape
                                                       : eng::Key::P;
         input.PressKey(key);

@@ -30,6 +30,16 @@ namespace content {
 
 namespace {
 
+// A named child of a screen, whether or not the screen is shown now (scene look-ups see active
+// objects only).
+eng::GameObject* ChildNamed(const eng::GameObject* parent, std::string_view name) {
+  if (!parent) return nullptr;
+  const eng::Transform& t = parent->transform();
+  for (int i = 0; i < t.childCount(); ++i)
+    if (t.GetChild(i)->gameObject().name() == name) return &t.GetChild(i)->gameObject();
+  return nullptr;
+}
+
 void FillData(game::Data& data, SceneContext& c, const WorldObjects& world) {
   for (const PaletteRecord& palette : c.content.palettes) data.colorScheme.push_back(MakeColorScheme(palette));
   for (const ThemeRecord& theme : c.content.themes) data.levelTheme.push_back(MakeLevelTheme(theme, c.assets));
@@ -81,9 +91,15 @@ void BuildMainScene(eng::Engine& engine, const ContentPaths& paths) {
   eng::GameObject* score = BuildHud(c, *canvas, *data);
   BuildMenus(c, *canvas, *menu, *rounds, *score->GetComponent<game::ScoreUI>(), *leaderboard);
   BuildServices(c, *canvas, *controller, *menu);
-  // A controller's face button starts on the play control.
-  if (auto* events = canvas->GetComponent<eng::EventSystem>())
+  // A controller's face button (or Space, Enter) starts on the play control; on a screen over the
+  // menu, on its harmless answer.
+  if (auto* events = canvas->GetComponent<eng::EventSystem>()) {
     events->firstSelected = scene.Find("Canvas/scr_main/btn_play");
+    for (const auto& [screen, button] :
+         {std::pair{menu->scr_exit.Get(), "btn_no"}, std::pair{menu->scr_rateThisLabel.Get(), "btn_later"},
+          std::pair{menu->scr_levels.Get(), "btn_back"}})
+      if (eng::GameObject* safe = ChildNamed(screen, button)) events->fallbackSelected.emplace_back(safe);
+  }
 
   auto* startUp = controller->AddComponent<game::Initialization>();
   startUp->gameMenu = menu;

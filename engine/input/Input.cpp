@@ -4,6 +4,7 @@ namespace eng {
 
 void Input::BeginFrame() {
   keyDown_.fill(false);
+  keyUp_.fill(false);
   padDown_.fill(false);
   padUp_.fill(false);
   pointerDown_ = false;
@@ -17,7 +18,9 @@ void Input::PressKey(Key key) {
 }
 
 void Input::ReleaseKey(Key key) {
-  if (Valid(key)) keyHeld_[Index(key)] = false;
+  if (!Valid(key) || !keyHeld_[Index(key)]) return;
+  keyHeld_[Index(key)] = false;
+  keyUp_[Index(key)] = true;
 }
 
 void Input::PointerDown(const Vec2& position) {

@@ -5,7 +5,7 @@
 
 namespace eng {
 
-enum class Key { Space, Escape, P, F11, Count };
+enum class Key { Space, Escape, P, F11, Enter, Count };
 
 // Game controller buttons by place, as SDL lays them out: A at the bottom of the face buttons, B on
 // the right, X on the left, Y at the top; the two small centre buttons; the direction pad.
@@ -28,6 +28,8 @@ class Input {
 
   // Went down in this frame; holding a key (or the host repeating it) does not make it go down again.
   bool GetKeyDown(Key key) const { return Valid(key) && keyDown_[Index(key)]; }
+  // Went up in this frame (it was held).
+  bool GetKeyUp(Key key) const { return Valid(key) && keyUp_[Index(key)]; }
   bool GetKey(Key key) const { return Valid(key) && keyHeld_[Index(key)]; }
   // Controller buttons: went down or up in this frame, or held.
   bool GetPadDown(PadButton button) const { return Valid(button) && padDown_[Index(button)]; }
@@ -42,6 +44,17 @@ class Input {
   bool PointerHeld() const { return pointerHeld_; }
   const Vec2& PointerPosition() const { return pointer_; }
 
+  // A press that a user-interface control took whole (it went down and clicked in this frame) is
+  // not also the game's: its went-down flag reads false for the rest of the frame. Held and
+  // went-up flags stay.
+  void ConsumePointerDown() { pointerDown_ = false; }
+  void ConsumeKeyDown(Key key) {
+    if (Valid(key)) keyDown_[Index(key)] = false;
+  }
+  void ConsumePadDown(PadButton button) {
+    if (Valid(button)) padDown_[Index(button)] = false;
+  }
+
  private:
   static size_t Index(Key key) { return static_cast<size_t>(key); }
   // Key::Count and stray values name no key.
@@ -50,6 +63,7 @@ class Input {
   static bool Valid(PadButton button) { return Index(button) < static_cast<size_t>(PadButton::Count); }
   std::array<bool, static_cast<size_t>(Key::Count)> keyDown_{};
   std::array<bool, static_cast<size_t>(Key::Count)> keyHeld_{};
+  std::array<bool, static_cast<size_t>(Key::Count)> keyUp_{};
   static constexpr size_t kPadButtons = static_cast<size_t>(PadButton::Count);
   std::array<bool, kPadButtons> padDown_{};
   std::array<bool, kPadButtons> padUp_{};

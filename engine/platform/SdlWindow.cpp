@@ -27,6 +27,9 @@ std::optional<Key> KeyFor(SDL_Scancode code) {
     case SDL_SCANCODE_AC_BACK: return Key::Escape;
     case SDL_SCANCODE_P: return Key::P;
     case SDL_SCANCODE_F11: return Key::F11;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_RETURN2:
+    case SDL_SCANCODE_KP_ENTER: return Key::Enter;
     default: return std::nullopt;
   }
 }

@@ -61,8 +61,9 @@ class SdlWindow {
   void ApplyDeviceFacts(Device& device);
 
   // Starts the engine's input frame and feeds it this frame's events: left mouse button and the
-  // first touch as the primary pointer (screen pixels, origin bottom-left), Space, Escape (and the
-  // Android back key), P. F11 toggles fullscreen; closing the window asks the engine to quit.
+  // first touch as the primary pointer (screen pixels, origin bottom-left), Space, Enter (and the
+  // keypad's), Escape (and the Android back key), P. F11 toggles fullscreen; closing the window
+  // asks the engine to quit.
   // A resize updates the device's screen size. Game controllers are opened as they are plugged in
   // (and those present at start) and closed when pulled out, releasing what they held; their
   // buttons reach the input through the controller binding (PadBinding).

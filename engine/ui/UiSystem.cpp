@@ -70,8 +70,13 @@ struct UiSystem::Impl {
   }
 
   const Reachable* DefaultFocus(const std::vector<Reachable>& reachable) const {
-    if (const EventSystem* events = engine.scene().FindFirst<EventSystem>(); events && events->firstSelected)
-      if (const Reachable* first = Find(reachable, events->firstSelected->GetComponent<Button>())) return first;
+    if (const EventSystem* events = engine.scene().FindFirst<EventSystem>()) {
+      if (events->firstSelected)
+        if (const Reachable* first = Find(reachable, events->firstSelected->GetComponent<Button>())) return first;
+      for (const Ref<GameObject>& fallback : events->fallbackSelected)
+        if (fallback)
+          if (const Reachable* r = Find(reachable, fallback->GetComponent<Button>())) return r;
+    }
     return reachable.empty() ? nullptr : &reachable.front();
   }
 
@@ -93,8 +98,26 @@ struct UiSystem::Impl {
     return best ? best : &from;
   }
 
+  // The keys that press the focused control, as a controller's face buttons do.
+  static constexpr Key kPressKeys[] = {Key::Space, Key::Enter};
+  static constexpr PadButton kFaceButtons[] = {PadButton::A, PadButton::B, PadButton::X, PadButton::Y};
+
+  static bool PressWentDown(const Input& input) {
+    return input.FaceButtonWentDown() || input.GetKeyDown(Key::Space) || input.GetKeyDown(Key::Enter);
+  }
+  static bool PressWentUp(const Input& input) {
+    return input.FaceButtonWentUp() || input.GetKeyUp(Key::Space) || input.GetKeyUp(Key::Enter);
+  }
+  static bool PressHeld(const Input& input) {
+    for (const Key key : kPressKeys)
+      if (input.GetKey(key)) return true;
+    for (const PadButton button : kFaceButtons)
+      if (input.GetPad(button)) return true;
+    return false;
+  }
+
   void HandlePad(bool imagesBlock) {
-    const Input& input = engine.input();
+    Input& input = engine.input();
     if (input.PointerWentDown() || input.PointerWentUp() || input.PointerPosition() != lastPointer) padInUse = false;
     lastPointer = input.PointerPosition();
     Vec2 way(0.0f);
@@ -103,7 +126,8 @@ struct UiSystem::Impl {
     if (input.GetPadDown(PadButton::Left)) way = {-1.0f, 0.0f};
     if (input.GetPadDown(PadButton::Right)) way = {1.0f, 0.0f};
     const bool moved = way != Vec2(0.0f);
-    if (!moved && !input.FaceButtonWentDown() && !input.FaceButtonWentUp()) return;
+    const bool wentDown = PressWentDown(input), wentUp = PressWentUp(input);
+    if (!moved && !wentDown && !wentUp) return;
     padInUse = true;
     Rebuild();  // a click earlier in this frame may have changed the screens
     const std::vector<Reachable> reachable = ReachableButtons(imagesBlock);
@@ -112,11 +136,17 @@ struct UiSystem::Impl {
     if (focus && moved) focus = Neighbour(*focus, way, reachable);
     Button* button = focus ? focus->button : nullptr;
     focused = button;
-    if (input.FaceButtonWentDown()) padPressed = button;
-    if (input.FaceButtonWentUp()) {
+    if (wentDown) padPressed = button;
+    if (wentUp) {
       Button* pressed = padPressed.Get();
       padPressed = nullptr;
       if (pressed && pressed == button) {
+        // Down and up in this one frame: the control took the whole press, so the game does not
+        // also see it go down (the press that starts a round is not also a hop).
+        if (wentDown && !PressHeld(input)) {
+          for (const Key key : kPressKeys) input.ConsumeKeyDown(key);
+          for (const PadButton face : kFaceButtons) input.ConsumePadDown(face);
+        }
         const std::function<void()> action = pressed->onClick;  // a copy: the action may destroy the button
         if (action) action();
       }
@@ -218,6 +248,9 @@ void UiSystem::BeforeUpdate() {
     clicks.Hold(at, threshold);
   }
   if (clicked) {
+    // A press that went down and clicked in this one frame (a tap, a quick click) was the
+    // control's whole: the game must not also take it as a press of its own.
+    if (input.PointerWentDown() && !input.PointerHeld()) impl_->engine.input().ConsumePointerDown();
     // A copy: the action may destroy the button, and its function with it.
     const std::function<void()> action = clicked->onClick;
     if (action) action();

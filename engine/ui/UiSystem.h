@@ -41,11 +41,13 @@ class UiSystem : public EngineSystem, public OverlaySource {
   Button* ButtonAt(const Vec2& screenPoint) const;
   // True while a press that began on a button is held (from the frame it went down).
   bool IsPressingButton() const;
-  // Game controllers: the direction pad moves the focus to the nearest reachable button that way,
-  // a face button pressed and released on the focused button clicks it. The focus starts at the
-  // event system's firstSelected. Null until a controller has been used, and while none can be had.
+  // Game controllers and keys: the direction pad moves the focus to the nearest reachable button
+  // that way; a face button, Space or Enter pressed and released on the focused button clicks it.
+  // The focus starts at the event system's firstSelected (or its fallbacks). Null until a
+  // controller or one of those keys has been used, and while none can be had. A press that goes
+  // down and clicks within one frame (pointer or key) reads as not gone down for the rest of it.
   Button* focusedButton() const;
-  // While a controller is in use (until the pointer next moves or presses), the focused button
+  // While a controller or the keys are in use (until the pointer next moves or presses), the focused button
   // gets a thin frame so the player sees what a press will do.
   bool showsFocus() const;
   // Whether an active raycast-target Image that belongs to no button swallows presses beneath it,

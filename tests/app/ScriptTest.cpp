@@ -9,6 +9,7 @@ TEST(Script, ParsesEveryEventAndSortsByFrame) {
       "# a replay\n"
       "30 tap\n"
       "10 key space   # hop\n"
+      "98 key enter\n"
       "\n"
       "12 down 10 20\n"
       "13 move 11.5 21\n"
@@ -19,7 +20,7 @@ TEST(Script, ParsesEveryEventAndSortsByFrame) {
   std::string error;
   auto events = app::ParseScript(text, error);
   ASSERT_TRUE(events) << error;
-  ASSERT_EQ(events->size(), 8u);
+  ASSERT_EQ(events->size(), 9u);
   const auto& e = *events;
   EXPECT_EQ(e[0].frame, 10);
   EXPECT_EQ(e[0].action, app::ScriptAction::Key);
@@ -34,7 +35,9 @@ TEST(Script, ParsesEveryEventAndSortsByFrame) {
   EXPECT_EQ(e[5].argument, "Canvas/scr_main/btn_play");
   EXPECT_EQ(e[6].action, app::ScriptAction::Tap);
   EXPECT_FALSE(e[6].position);  // screen centre
-  EXPECT_EQ(e[7].action, app::ScriptAction::Quit);
+  EXPECT_EQ(e[7].action, app::ScriptAction::Key);
+  EXPECT_EQ(e[7].argument, "enter");
+  EXPECT_EQ(e[8].action, app::ScriptAction::Quit);
 }
 
 TEST(Script, TheLastUsableFrameIsAccepted) {
@@ -65,7 +68,7 @@ TEST(Script, ReportsTheFirstBadLineWithItsNumber) {
       {"5 tap 10\n", "script:1: tap takes"},
       {"5 tap x y\n", "script:1: tap takes"},
       {"5 move\n", "script:1: move takes X Y"},
-      {"5 key enter\n", "script:1: key takes one of space, escape, p"},
+      {"5 key tab\n", "script:1: key takes one of space, enter, escape, p"},
       {"5 key\n", "script:1: key takes"},
       {"5 click\n", "script:1: click takes one scene path"},
       {"5 click a b\n", "script:1: click takes one scene path"},

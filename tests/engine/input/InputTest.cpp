@@ -41,6 +41,46 @@ TEST(Input, KeyPressedAndReleasedInOneFrameStillWentDown) {
   EXPECT_FALSE(input.GetKeyDown(Key::P));
 }
 
+TEST(Input, KeyWentUpOnlyInTheFrameItWentUpAndOnlyIfHeld) {
+  Input input;
+  input.BeginFrame();
+  input.ReleaseKey(Key::Enter);
+  EXPECT_FALSE(input.GetKeyUp(Key::Enter)) << "a key never held does not go up";
+  input.PressKey(Key::Enter);
+  EXPECT_FALSE(input.GetKeyUp(Key::Enter));
+  input.BeginFrame();
+  input.ReleaseKey(Key::Enter);
+  EXPECT_TRUE(input.GetKeyUp(Key::Enter));
+  EXPECT_FALSE(input.GetKeyUp(Key::Space));
+  input.BeginFrame();
+  EXPECT_FALSE(input.GetKeyUp(Key::Enter));
+  EXPECT_FALSE(input.GetKeyUp(Key::Count));
+}
+
+TEST(Input, AConsumedPressNoLongerReadsAsGoneDownButStaysHeldAndUp) {
+  Input input;
+  input.BeginFrame();
+  input.PointerDown({3.0f, 4.0f});
+  input.PointerUp({3.0f, 4.0f});
+  input.PressKey(Key::Space);
+  input.PressPad(eng::PadButton::A);
+  input.ConsumePointerDown();
+  input.ConsumeKeyDown(Key::Space);
+  input.ConsumePadDown(eng::PadButton::A);
+  input.ConsumeKeyDown(Key::Count);
+  input.ConsumePadDown(eng::PadButton::Count);
+  EXPECT_FALSE(input.PointerWentDown());
+  EXPECT_TRUE(input.PointerWentUp());
+  EXPECT_FALSE(input.GetKeyDown(Key::Space));
+  EXPECT_TRUE(input.GetKey(Key::Space));
+  EXPECT_FALSE(input.GetPadDown(eng::PadButton::A));
+  EXPECT_TRUE(input.GetPad(eng::PadButton::A));
+  input.BeginFrame();
+  input.ReleaseKey(Key::Space);
+  input.PressKey(Key::Space);
+  EXPECT_TRUE(input.GetKeyDown(Key::Space)) << "the next press is whole again";
+}
+
 TEST(Input, KeysAreIndependentAndAnOutOfRangeKeyIsIgnored) {
   Input input;
   input.BeginFrame();

@@ -130,15 +130,15 @@ TEST_F(SdlWindowHost, KeysIncludingAndroidBackReachTheInput) {
     SDL_Scancode code;
     eng::Key key;
   };
-  const Case cases[] = {{SDL_SCANCODE_SPACE, eng::Key::Space},
-                        {SDL_SCANCODE_ESCAPE, eng::Key::Escape},
-                        {SDL_SCANCODE_AC_BACK, eng::Key::Escape},
-                        {SDL_SCANCODE_P, eng::Key::P}};
+  const Case cases[] = {{SDL_SCANCODE_SPACE, eng::Key::Space},    {SDL_SCANCODE_ESCAPE, eng::Key::Escape},
+                        {SDL_SCANCODE_AC_BACK, eng::Key::Escape}, {SDL_SCANCODE_P, eng::Key::P},
+                        {SDL_SCANCODE_RETURN, eng::Key::Enter},   {SDL_SCANCODE_KP_ENTER, eng::Key::Enter}};
   for (const Case& c : cases) {
     Feed(Key(SDL_KEYDOWN, c.code));
     EXPECT_TRUE(engine.input().GetKeyDown(c.key));
     Feed(Key(SDL_KEYUP, c.code));
     EXPECT_FALSE(engine.input().GetKey(c.key));
+    EXPECT_TRUE(engine.input().GetKeyUp(c.key));
   }
   Feed(Key(SDL_KEYDOWN, SDL_SCANCODE_A));
   EXPECT_FALSE(engine.input().GetKeyDown(eng::Key::Space));
