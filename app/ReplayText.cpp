@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::string_view kFirstLine = "hoplark-replay 1";
 
-const char* const kKeyNames[] = {"space", "escape", "p", "f11"};
+const char* const kKeyNames[] = {"space", "escape", "p", "f11", "enter"};
 static_assert(std::size(kKeyNames) == static_cast<size_t>(eng::Key::Count), "a key without a replay name");
 const char* const kPadNames[] = {"a", "b", "x", "y", "start", "back", "up", "down", "left", "right"};
 static_assert(std::size(kPadNames) == static_cast<size_t>(eng::PadButton::Count), "a button without a replay name");

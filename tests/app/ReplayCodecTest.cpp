@@ -142,7 +142,7 @@ TEST(ReplayCodecTest, BadTextLinesAreRefusedWithTheirLineNumber) {
       {"hoplark-replay 1\n0 keydown space\n", "replay:2: events come after"},
       {head + "5 keydown space\n4 keyup space\n", "replay:5: '4' is not a frame"},
       {head + "10 keydown space\n", "replay:4: '10' is not a frame"},
-      {head + "1 keydown enter\n", "replay:4: bad arguments for keydown"},
+      {head + "1 keydown tab\n", "replay:4: bad arguments for keydown"},
       {head + "1 down 3\n", "replay:4: bad arguments for down"},
       {head + "1 down 3 nan\n", "replay:4: bad arguments for down"},
       {head + "1 hop\n", "replay:4: unknown event 'hop'"},
