@@ -1,5 +1,7 @@
 #include "app/GameSession.h"
 
+#include "app/ReplayBinary.h"
+#include "app/ReplayRecorder.h"
 #include "content/ContentPaths.h"
 #include "content/scene/MainScene.h"
 #include "engine/audio/AudioSystem.h"
@@ -31,6 +33,13 @@ GameSession::GameSession(const SessionOptions& options) : engine_(std::make_uniq
       else e.prefs()->SetText(p.key, std::get<std::string>(p.value));
     }
   }
+  if (options.record) {
+    recorder_ = std::make_unique<ReplayRecorder>();
+    recorder_->Begin(e, options.seed);
+    e.SetFrameObserver(recorder_.get());
+    // What a score report carries: the run up to the frame of the report.
+    e.device().runReplayHook = [r = recorder_.get()](int64_t score) { return EncodeReplayBinary(r->UpToNow(score)); };
+  }
   if (options.beforeScene) options.beforeScene(e);
   const content::ContentPaths paths = content::ContentPaths::Default();
   e.AddSystem(std::make_unique<eng::PhysicsWorld>(e.scene()));
@@ -39,7 +48,11 @@ GameSession::GameSession(const SessionOptions& options) : engine_(std::make_uniq
   content::BuildMainScene(e, paths);
 }
 
-GameSession::~GameSession() = default;
+GameSession::~GameSession() {
+  engine_->SetFrameObserver(nullptr);
+  engine_->device().runReplayHook = nullptr;
+  engine_.reset();
+}
 
 void GameSession::Frame(float dt) { engine_->Frame(dt); }
 

@@ -10,6 +10,8 @@
 
 namespace app {
 
+class ReplayRecorder;
+
 // How to set up one run of the game.
 struct SessionOptions {
   uint64_t seed = 1;
@@ -32,6 +34,8 @@ struct SessionOptions {
   // Runs once the store is open and the device configured, just before the scene is built (a
   // recorder takes the launch state here).
   std::function<void(eng::Engine&)> beforeScene;
+  // Record the run as a replay (see recorder()); a playback that only checks a replay need not.
+  bool record = true;
 };
 
 // The whole game on an engine with the headless backends (physics, silent or real audio, UI layout),
@@ -42,6 +46,8 @@ class GameSession {
   ~GameSession();
 
   eng::Engine& engine() { return *engine_; }
+  // The run's replay so far, whoever feeds the frames; nullptr when not recording.
+  ReplayRecorder* recorder() { return recorder_.get(); }
 
   // Runs one frame of `dt` seconds with the input already fed.
   void Frame(float dt = 1.0f / 60.0f);
@@ -53,6 +59,7 @@ class GameSession {
   void PressSpace(float dt = 1.0f / 60.0f);
 
  private:
+  std::unique_ptr<ReplayRecorder> recorder_;  // before the engine: it goes after it
   std::unique_ptr<eng::Engine> engine_;
 };
 

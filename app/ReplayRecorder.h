@@ -6,24 +6,21 @@
 #include "app/RoundScore.h"
 #include "app/StateFingerprint.h"
 #include "engine/input/Input.h"
-
-namespace eng {
-class Engine;
-}
+#include "engine/scene/Engine.h"
 
 namespace app {
 
 // Records a run as it is played, from whatever host feeds it: the launch state, then each frame's
 // step, input, device changes and player id. Keeps in mind the best round so far.
-class ReplayRecorder {
+class ReplayRecorder : public eng::Engine::FrameObserver {
  public:
   // Takes the launch state (seed, device, language, kept preferences, player). Call once the
   // store is open and before the scene is built (SessionOptions::beforeScene).
   void Begin(eng::Engine& engine, uint64_t seed);
   // Call with the frame's input fed, right before Engine::Frame(dt).
-  void BeforeFrame(eng::Engine& engine, float dt);
+  void BeforeFrame(eng::Engine& engine, float dt) override;
   // Call right after Engine::Frame.
-  void AfterFrame(eng::Engine& engine);
+  void AfterFrame(eng::Engine& engine) override;
 
   // The replay from launch to the end of the best round that ended (the first of equal ones),
   // claiming its score; before any round ended, the whole run so far with the current score.

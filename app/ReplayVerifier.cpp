@@ -43,7 +43,9 @@ ReplayCheck VerifyReplay(std::string_view bytes, const ReplayLimits& limits) {
   static std::mutex oneAtATime;
   const std::lock_guard<std::mutex> lock(oneAtATime);
   const auto started = std::chrono::steady_clock::now();
-  GameSession session(ReplaySessionOptions(*replay));
+  SessionOptions so = ReplaySessionOptions(*replay);
+  so.record = false;
+  GameSession session(so);
   eng::Engine& engine = session.engine();
   ReplayPlayer player(*replay);
   RoundScore rounds;

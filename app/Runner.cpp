@@ -11,7 +11,6 @@
 #include "app/Autoplayer.h"
 #include "app/ContentDigest.h"
 #include "app/GameSession.h"
-#include "app/ReplayBinary.h"
 #include "app/ReplayFile.h"
 #include "app/ReplayPlayer.h"
 #include "app/ReplayRecorder.h"
@@ -117,12 +116,6 @@ int RunGame(const Options& o, std::chrono::steady_clock::time_point startedAt) {
       if (!o.language.empty()) device.language = o.language;
       if (!o.playerId.empty()) engine.SetPlayerId(o.playerId);
     };
-  // Every run is recorded: --record writes its best round, and a score report carries the run.
-  ReplayRecorder recorder;
-  so.beforeScene = [&](eng::Engine& engine) {
-    recorder.Begin(engine, so.seed);
-    engine.device().runReplayHook = [&recorder](int64_t score) { return EncodeReplayBinary(recorder.UpToNow(score)); };
-  };
 
   GameSession session(so);
   eng::Engine& engine = session.engine();
@@ -156,9 +149,7 @@ int RunGame(const Options& o, std::chrono::steady_clock::time_point startedAt) {
     if (replayPlayer) dt = replayPlayer->Apply(engine, frame);
     script.Apply(engine, frame);
     if (autoplayer) autoplayer->Apply(engine);
-    recorder.BeforeFrame(engine, dt);
     engine.Frame(dt);
-    recorder.AfterFrame(engine);
     replayScore.Update();
     if (replay && frame + 1 == replay->frames) {
       replayState = replayFingerprint.Hex();
@@ -180,7 +171,8 @@ int RunGame(const Options& o, std::chrono::steady_clock::time_point startedAt) {
   }
 
   int status = 0;
-  if (!o.recordPath.empty() && !WriteReplayFile(o.recordPath, recorder.BestRound())) {
+  // Every session records its run; --record writes the best round.
+  if (!o.recordPath.empty() && !WriteReplayFile(o.recordPath, session.recorder()->BestRound())) {
     std::cerr << "hoplark: cannot write replay '" << o.recordPath << "'\n";
     status = 1;
   }
@@ -207,7 +199,6 @@ int RunGame(const Options& o, std::chrono::steady_clock::time_point startedAt) {
       status = 3;
     }
   }
-  engine.device().runReplayHook = nullptr;
   return status;
 }
 

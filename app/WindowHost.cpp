@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/FrameStatsFile.h"
+#include "app/FrameStep.h"
 #include "content/ContentPaths.h"
 #include "engine/platform/SdlFrameLimiter.h"
 #include "engine/platform/SdlWindow.h"
@@ -92,7 +93,7 @@ float WindowHost::PumpEvents(eng::Engine& engine) {
 #else
   s.limiter.setTargetFps(s.maxFps.value_or(engine.time().targetFrameRate()));
 #endif
-  const float dt = s.limiter.WaitForNextFrame();
+  const float dt = SnapFrameStep(s.limiter.WaitForNextFrame());
   s.workStartedAt = std::chrono::steady_clock::now();
   s.window->PumpEvents(engine);
   return dt;

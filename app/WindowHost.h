@@ -32,7 +32,8 @@ class WindowHost {
   void ApplyDeviceFacts(eng::Engine& engine);
   // Adds drawing into the window to the engine.
   void Attach(eng::Engine& engine);
-  // Waits for the frame to be due, feeds the window's events; returns the real frame length.
+  // Waits for the frame to be due, feeds the window's events; returns the frame's step: the real
+  // frame length, snapped to a common display frame when close to one (SnapFrameStep).
   // The call after the first frame logs "First frame presented after N ms".
   float PumpEvents(eng::Engine& engine);
 

@@ -16,6 +16,7 @@ Engine::~Engine() {
 void Engine::SetPrefs(std::unique_ptr<PreferencesStore> prefs) { prefs_ = std::move(prefs); }
 
 void Engine::Frame(float realDelta) {
+  if (observer_) observer_->BeforeFrame(*this, realDelta);
   if (playerId_ != boundPlayerId_) {
     boundPlayerId_ = playerId_;
     if (!playerId_.empty()) random_.Mix(playerId_);
@@ -47,6 +48,7 @@ void Engine::Frame(float realDelta) {
   const Scene::Callout busy(*scene_);
   for (auto& s : systems_) s->EndOfFrame();
   for (auto& s : systems_) s->Render();
+  if (observer_) observer_->AfterFrame(*this);
 }
 
 }  // namespace eng

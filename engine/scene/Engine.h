@@ -71,6 +71,17 @@ class Engine {
   // The id the next frame runs under.
   const std::string& playerId() const { return playerId_; }
 
+  // Sees every frame from outside, whatever host runs it (a replay recorder): BeforeFrame first
+  // thing in Frame, with the host's input fed and nothing of the frame run yet; AfterFrame last.
+  class FrameObserver {
+   public:
+    virtual ~FrameObserver() = default;
+    virtual void BeforeFrame(Engine& engine, float realDelta) = 0;
+    virtual void AfterFrame(Engine& engine) = 0;
+  };
+  // One observer at a time; nullptr removes it. It must outlive its time here.
+  void SetFrameObserver(FrameObserver* observer) { observer_ = observer; }
+
   void Quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
 
@@ -87,6 +98,7 @@ class Engine {
   double fixedAccumulator_ = 0.0;
   int64_t frame_ = -1;
   bool quitRequested_ = false;
+  FrameObserver* observer_ = nullptr;
   std::string playerId_;
   std::string boundPlayerId_;
 };

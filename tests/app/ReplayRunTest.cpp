@@ -14,12 +14,14 @@ using apptest::RunResult;
 class ReplayRunTest : public apptest::RunFixture {
  protected:
   // The dump without what comes from outside the game's state (the store file's own log lines,
-  // the local scores database's answers).
+  // the local scores database's answers, the GPU's work).
   nlohmann::json GameState(const std::string& file) const {
     nlohmann::json j = nlohmann::json::parse(Read(Path(file)));
     j.erase("log");
     j.erase("services");
     j.erase("prefs");
+    // What the GPU did with the blur (a window draws, headless does not) is no game state.
+    if (j.contains("world")) j["world"].erase("blur");
     return j;
   }
   // Names the parts that differ rather than printing both dumps whole.
@@ -70,6 +72,18 @@ TEST_F(ReplayRunTest, ARecordedBestRoundPlaysBackToTheSameStateAndScore) {
   EXPECT_EQ(bad.status, 3);
   EXPECT_EQ(bad.out, std::to_string(claimed) + "\n");
   EXPECT_NE(bad.err.find("not the " + std::to_string(claimed + 5) + " it claims"), std::string::npos) << bad.err;
+}
+
+TEST_F(ReplayRunTest, AWindowedRunWithItsRealFrameStepsPlaysBackHeadlessToTheSameState) {
+  Write("taps.txt", "30 tap\n70 tap\n110 tap\n150 tap\n190 tap\n230 tap\n300 quit\n");
+  const RunResult live = Exec("--quiet --size 540x960 --prefs " + Path("w.sqlite") + " --script " + Path("taps.txt") +
+                              " --record " + Path("window.txt") + " --dump " + Path("window.json"));
+  if (live.status == 1 && live.err.find("no window") != std::string::npos) GTEST_SKIP() << live.err;
+  ASSERT_EQ(live.status, 0) << live.err;
+  EXPECT_NE(Read(Path("window.txt")).find("\nframes 301\n"), std::string::npos);
+  const RunResult replay = Exec("--headless --quiet --replay " + Path("window.txt") + " --dump " + Path("replay.json"));
+  EXPECT_EQ(replay.status, 0) << replay.err;
+  ExpectSameState("replay.json", "window.json");
 }
 
 TEST_F(ReplayRunTest, BadReplaysAndClashingOptionsStopBeforeTheFirstFrame) {

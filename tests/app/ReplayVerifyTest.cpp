@@ -22,11 +22,9 @@ struct Recorded {
 // Plays `rounds` rounds with a built-in player, recording as the runner does.
 Recorded Record(app::AutoplayMode mode, uint64_t seed, int rounds, const std::string& player = "",
                 float dt = 1.0f / 60.0f) {
-  app::ReplayRecorder recorder;
   app::SessionOptions so;
   so.seed = seed;
   so.configure = [&](eng::Engine& e) { e.SetPlayerId(player); };
-  so.beforeScene = [&](eng::Engine& e) { recorder.Begin(e, seed); };
   app::GameSession session(so);
   eng::Engine& engine = session.engine();
   app::Autoplayer autoplayer(mode, 6, seed);
@@ -35,13 +33,11 @@ Recorded Record(app::AutoplayMode mode, uint64_t seed, int rounds, const std::st
   for (int frame = 0; frame < 60 * 60 * 10 && static_cast<int>(out.scores.size()) < rounds; ++frame) {
     engine.input().BeginFrame();
     autoplayer.Apply(engine);
-    recorder.BeforeFrame(engine, dt);
     engine.Frame(dt);
-    recorder.AfterFrame(engine);
     app::RoundResult result;
     if (watcher.Update(result)) out.scores.push_back(result.score);
   }
-  out.best = recorder.BestRound();
+  out.best = session.recorder()->BestRound();
   return out;
 }
 
@@ -124,21 +120,16 @@ TEST(ReplayVerifyTest, APlayerIdMovesTheRandomSourceAndNoIdLeavesItAlone) {
 }
 
 TEST(ReplayVerifyTest, AThreeMinuteRoundFitsInSixteenKilobytes) {
-  app::ReplayRecorder recorder;
-  app::SessionOptions so;
-  so.beforeScene = [&](eng::Engine& e) { recorder.Begin(e, 1); };
-  app::GameSession session(so);
+  app::GameSession session(app::SessionOptions{});
   eng::Engine& engine = session.engine();
   app::Autoplayer autoplayer(app::AutoplayMode::Perfect, 100000, 1);
   for (int frame = 0; frame < 3 * 60 * 60; ++frame) {
     engine.input().BeginFrame();
     autoplayer.Apply(engine);
-    recorder.BeforeFrame(engine, 1.0f / 60.0f);
     engine.Frame(1.0f / 60.0f);
-    recorder.AfterFrame(engine);
   }
   ASSERT_EQ(game::Globals::gameState, 1) << "the round must last the three minutes";
-  const Replay whole = recorder.WholeRun();
+  const Replay whole = session.recorder()->WholeRun();
   EXPECT_GT(whole.claimedScore, 100);
   EXPECT_LE(app::EncodeReplayBinary(whole).size(), 16u * 1024u);
   EXPECT_EQ(app::VerifyReplay(app::EncodeReplayBinary(whole)).reason, "");
