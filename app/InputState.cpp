@@ -8,6 +8,7 @@ InputState InputState::Of(const eng::Input& in) {
   InputState s;
   for (size_t i = 0; i < kKeys; ++i) {
     s.keyDown[i] = in.GetKeyDown(static_cast<eng::Key>(i));
+    s.keyUp[i] = in.GetKeyUp(static_cast<eng::Key>(i));
     s.keyHeld[i] = in.GetKey(static_cast<eng::Key>(i));
   }
   for (size_t i = 0; i < kPads; ++i) {
@@ -24,7 +25,7 @@ InputState InputState::Of(const eng::Input& in) {
 }
 
 bool InputState::operator==(const InputState& o) const {
-  return keyDown == o.keyDown && keyHeld == o.keyHeld && padDown == o.padDown && padUp == o.padUp &&
+  return keyDown == o.keyDown && keyUp == o.keyUp && keyHeld == o.keyHeld && padDown == o.padDown && padUp == o.padUp &&
          padHeld == o.padHeld && pointerDown == o.pointerDown && pointerUp == o.pointerUp &&
          pointerHeld == o.pointerHeld && std::bit_cast<uint32_t>(pointer.x) == std::bit_cast<uint32_t>(o.pointer.x) &&
          std::bit_cast<uint32_t>(pointer.y) == std::bit_cast<uint32_t>(o.pointer.y);
@@ -40,36 +41,25 @@ std::vector<ReplayEvent> InputState::Changes(const InputState& before, const Inp
     e.position = at;
     out.push_back(e);
   };
-  for (size_t i = 0; i < kKeys; ++i) {
-    const int k = static_cast<int>(i);
-    const bool was = before.keyHeld[i];
-    if (after.keyDown[i]) {
-      if (was) add(ReplayOp::KeyRelease, k);
-      add(ReplayOp::KeyPress, k);
-      if (!after.keyHeld[i]) add(ReplayOp::KeyRelease, k);
-    } else if (was && !after.keyHeld[i]) {
-      add(ReplayOp::KeyRelease, k);
-    }
-  }
-  for (size_t i = 0; i < kPads; ++i) {
-    const int b = static_cast<int>(i);
-    const bool was = before.padHeld[i], down = after.padDown[i], up = after.padUp[i], held = after.padHeld[i];
+  // Keys and buttons alike: a press sets went-down only from released, a release went-up only
+  // from held, so the order of the calls follows from the flags.
+  auto button = [&](bool was, bool down, bool up, bool held, ReplayOp press, ReplayOp release, int index) {
     if (down && up) {
-      if (was) {
-        add(ReplayOp::PadRelease, b);
-        add(ReplayOp::PadPress, b);
-        if (!held) add(ReplayOp::PadRelease, b);
-      } else {
-        add(ReplayOp::PadPress, b);
-        add(ReplayOp::PadRelease, b);
-        if (held) add(ReplayOp::PadPress, b);
-      }
+      add(was ? release : press, index);
+      add(was ? press : release, index);
+      if (held != was) add(held ? press : release, index);
     } else if (down) {
-      add(ReplayOp::PadPress, b);
+      add(press, index);
     } else if (up) {
-      add(ReplayOp::PadRelease, b);
+      add(release, index);
     }
-  }
+  };
+  for (size_t i = 0; i < kKeys; ++i)
+    button(before.keyHeld[i], after.keyDown[i], after.keyUp[i], after.keyHeld[i], ReplayOp::KeyPress,
+           ReplayOp::KeyRelease, static_cast<int>(i));
+  for (size_t i = 0; i < kPads; ++i)
+    button(before.padHeld[i], after.padDown[i], after.padUp[i], after.padHeld[i], ReplayOp::PadPress,
+           ReplayOp::PadRelease, static_cast<int>(i));
   const eng::Vec2 at = after.pointer;
   if (after.pointerDown && after.pointerUp) {
     if (after.pointerHeld) {

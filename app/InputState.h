@@ -11,7 +11,7 @@ namespace app {
 struct InputState {
   static constexpr size_t kKeys = static_cast<size_t>(eng::Key::Count);
   static constexpr size_t kPads = static_cast<size_t>(eng::PadButton::Count);
-  std::array<bool, kKeys> keyDown{}, keyHeld{};
+  std::array<bool, kKeys> keyDown{}, keyUp{}, keyHeld{};
   std::array<bool, kPads> padDown{}, padUp{}, padHeld{};
   bool pointerDown = false, pointerUp = false, pointerHeld = false;
   eng::Vec2 pointer{0.0f};
