@@ -43,8 +43,11 @@ std::vector<ReplayEvent> InputState::Changes(const InputState& before, const Inp
   };
   // Keys and buttons alike: a press sets went-down only from released, a release went-up only
   // from held, so the order of the calls follows from the flags.
-  auto button = [&](bool was, bool down, bool up, bool held, ReplayOp press, ReplayOp release, int index) {
-    if (down && up) {
+  auto button = [&](bool was, bool down, bool up, bool held, ReplayOp press, ReplayOp release, ReplayOp drop,
+                    int index) {
+    if (was && !held && !down && !up) {
+      add(drop, index);
+    } else if (down && up) {
       add(was ? release : press, index);
       add(was ? press : release, index);
       if (held != was) add(held ? press : release, index);
@@ -56,12 +59,14 @@ std::vector<ReplayEvent> InputState::Changes(const InputState& before, const Inp
   };
   for (size_t i = 0; i < kKeys; ++i)
     button(before.keyHeld[i], after.keyDown[i], after.keyUp[i], after.keyHeld[i], ReplayOp::KeyPress,
-           ReplayOp::KeyRelease, static_cast<int>(i));
+           ReplayOp::KeyRelease, ReplayOp::KeyDrop, static_cast<int>(i));
   for (size_t i = 0; i < kPads; ++i)
     button(before.padHeld[i], after.padDown[i], after.padUp[i], after.padHeld[i], ReplayOp::PadPress,
-           ReplayOp::PadRelease, static_cast<int>(i));
+           ReplayOp::PadRelease, ReplayOp::PadDrop, static_cast<int>(i));
   const eng::Vec2 at = after.pointer;
-  if (after.pointerDown && after.pointerUp) {
+  if (before.pointerHeld && !after.pointerHeld && !after.pointerDown && !after.pointerUp) {
+    add(ReplayOp::PointerDrop, 0, at);
+  } else if (after.pointerDown && after.pointerUp) {
     if (after.pointerHeld) {
       add(ReplayOp::PointerUp, 0, at);
       add(ReplayOp::PointerDown, 0, at);
@@ -80,8 +85,13 @@ std::vector<ReplayEvent> InputState::Changes(const InputState& before, const Inp
   return out;
 }
 
+namespace {
+
 void ApplyInputEvent(eng::Input& input, const ReplayEvent& e) {
   switch (e.op) {
+    case ReplayOp::KeyDrop: input.ReleaseKey(static_cast<eng::Key>(e.index)); break;
+    case ReplayOp::PadDrop: input.ReleasePad(static_cast<eng::PadButton>(e.index)); break;
+    case ReplayOp::PointerDrop: input.PointerUp(e.position); break;
     case ReplayOp::KeyPress: input.PressKey(static_cast<eng::Key>(e.index)); break;
     case ReplayOp::KeyRelease: input.ReleaseKey(static_cast<eng::Key>(e.index)); break;
     case ReplayOp::PadPress: input.PressPad(static_cast<eng::PadButton>(e.index)); break;
@@ -91,6 +101,24 @@ void ApplyInputEvent(eng::Input& input, const ReplayEvent& e) {
     case ReplayOp::PointerMove: input.PointerMove(e.position); break;
     default: break;
   }
+}
+
+bool IsDrop(const ReplayEvent& e) {
+  return e.op == ReplayOp::KeyDrop || e.op == ReplayOp::PadDrop || e.op == ReplayOp::PointerDrop;
+}
+
+}  // namespace
+
+void ApplyInputEvents(eng::Input& input, const std::vector<ReplayEvent>& events) {
+  bool dropped = false;
+  for (const ReplayEvent& e : events)
+    if (IsDrop(e)) {
+      ApplyInputEvent(input, e);
+      dropped = true;
+    }
+  if (dropped) input.BeginFrame();
+  for (const ReplayEvent& e : events)
+    if (!IsDrop(e)) ApplyInputEvent(input, e);
 }
 
 }  // namespace app

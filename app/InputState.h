@@ -24,7 +24,9 @@ struct InputState {
   static std::vector<ReplayEvent> Changes(const InputState& before, const InputState& after, int64_t frame);
 };
 
-// Makes the input call an input event of a replay stands for; other events are left alone.
-void ApplyInputEvent(eng::Input& input, const ReplayEvent& event);
+// Makes the input calls a frame's input events stand for, on an input whose BeginFrame has run:
+// drops first, then BeginFrame again (their flags are gone by the frame), then the rest. Other
+// events are left alone.
+void ApplyInputEvents(eng::Input& input, const std::vector<ReplayEvent>& frameEvents);
 
 }  // namespace app

@@ -51,10 +51,13 @@ bool ReplayEvent::operator==(const ReplayEvent& o) const {
     case ReplayOp::KeyPress:
     case ReplayOp::KeyRelease:
     case ReplayOp::PadPress:
-    case ReplayOp::PadRelease: return index == o.index;
+    case ReplayOp::PadRelease:
+    case ReplayOp::KeyDrop:
+    case ReplayOp::PadDrop: return index == o.index;
     case ReplayOp::PointerDown:
     case ReplayOp::PointerUp:
-    case ReplayOp::PointerMove: return SameBits(position.x, o.position.x) && SameBits(position.y, o.position.y);
+    case ReplayOp::PointerMove:
+    case ReplayOp::PointerDrop: return SameBits(position.x, o.position.x) && SameBits(position.y, o.position.y);
     case ReplayOp::FrameStep: return SameBits(dt, o.dt);
     case ReplayOp::DeviceChange: return device == o.device;
     case ReplayOp::Player: return text == o.text;

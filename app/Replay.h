@@ -47,6 +47,11 @@ enum class ReplayOp : uint8_t {
   FrameStep,     // dt: this frame's and every later frame's step, until the next one
   DeviceChange,  // device
   Player,        // text: the player id from this frame on
+  // Releases made before the frame's Input::BeginFrame, so no went-up flag shows (a test's
+  // helper may do that); they come first in their frame.
+  KeyDrop,      // index: eng::Key
+  PadDrop,      // index: eng::PadButton
+  PointerDrop,  // position
 };
 
 struct ReplayEvent {

@@ -14,10 +14,13 @@ constexpr uint8_t kFormat = 1;
 // Op bytes. A byte with the high bit set runs (low 7 bits + 1) quiet frames; the others carry an
 // op in the high nibble and a key, button or position form in the low one.
 enum : uint8_t {
-  kWaitLong = 0x01,  // varint n: run n frames
-  kStep = 0x02,      // f32: frame step
-  kDevice = 0x03,    // device record
-  kPlayer = 0x04,    // text: player id
+  kWaitLong = 0x01,     // varint n: run n frames
+  kStep = 0x02,         // f32: frame step
+  kDevice = 0x03,       // device record
+  kPlayer = 0x04,       // text: player id
+  kKeyDrop = 0x05,      // u8 key: released before the frame began
+  kPadDrop = 0x06,      // u8 button: released before the frame began
+  kPointerDrop = 0x07,  // u8 position form, position: released before the frame began
   kKeyPress = 0x10,
   kKeyRelease = 0x20,
   kPadPress = 0x30,
@@ -188,15 +191,24 @@ std::string EncodeReplayBinary(const Replay& r) {
     frame = target;
   };
   eng::Vec2 last{0.0f};
+  // The form goes in the op's low nibble, or in a byte of its own after a low op.
   auto place = [&](uint8_t op, const eng::Vec2& p) {
+    auto form = [&](uint8_t f) {
+      if (op & 0xf0) {
+        w.Byte(op | f);
+      } else {
+        w.Byte(op);
+        w.Byte(f);
+      }
+    };
     if (SameBits(p, last)) {
-      w.Byte(op | kSamePlace);
+      form(kSamePlace);
     } else if (WholePixel(p.x) && WholePixel(p.y)) {
-      w.Byte(op | kWholePixels);
+      form(kWholePixels);
       w.Varint(static_cast<uint64_t>(p.x));
       w.Varint(static_cast<uint64_t>(p.y));
     } else {
-      w.Byte(op | kRawFloats);
+      form(kRawFloats);
       w.F32(p.x);
       w.F32(p.y);
     }
@@ -224,6 +236,12 @@ std::string EncodeReplayBinary(const Replay& r) {
         w.Byte(kPlayer);
         w.Text(e.text);
         break;
+      case ReplayOp::KeyDrop:
+      case ReplayOp::PadDrop:
+        w.Byte(e.op == ReplayOp::KeyDrop ? kKeyDrop : kPadDrop);
+        w.Byte(static_cast<uint8_t>(e.index));
+        break;
+      case ReplayOp::PointerDrop: place(kPointerDrop, e.position); break;
     }
   }
   waitUntil(r.frames);
@@ -282,7 +300,8 @@ std::optional<Replay> DecodeReplayBinary(std::string_view bytes, std::string& er
     if (frame >= r.frames) return fail("the replay has events past its last frame");
     ReplayEvent e;
     e.frame = frame;
-    const uint8_t kind = op & 0xf0, low = op & 0x0f;
+    const uint8_t kind = op & 0xf0;
+    uint8_t low = op & 0x0f;
     auto readPlace = [&]() {
       if (low == kSamePlace) {
         e.position = last;
@@ -314,6 +333,16 @@ std::optional<Replay> DecodeReplayBinary(std::string_view bytes, std::string& er
         } else if (op == kPlayer) {
           e.op = ReplayOp::Player;
           ok = in.Text(e.text, kMostText);
+        } else if (op == kKeyDrop || op == kPadDrop) {
+          e.op = op == kKeyDrop ? ReplayOp::KeyDrop : ReplayOp::PadDrop;
+          uint8_t index = 0;
+          const int count =
+              op == kKeyDrop ? static_cast<int>(eng::Key::Count) : static_cast<int>(eng::PadButton::Count);
+          ok = in.Byte(index) && index < count;
+          e.index = index;
+        } else if (op == kPointerDrop) {
+          e.op = ReplayOp::PointerDrop;
+          ok = in.Byte(low) && readPlace();
         } else {
           ok = false;
         }

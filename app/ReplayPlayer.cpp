@@ -23,15 +23,17 @@ SessionOptions ReplaySessionOptions(const Replay& replay) {
 
 float ReplayPlayer::Apply(eng::Engine& engine, int64_t frame) {
   while (next_ < replay_.events.size() && replay_.events[next_].frame < frame) ++next_;
+  input_.clear();
   for (; next_ < replay_.events.size() && replay_.events[next_].frame == frame; ++next_) {
     const ReplayEvent& e = replay_.events[next_];
     switch (e.op) {
       case ReplayOp::FrameStep: dt_ = e.dt; break;
       case ReplayOp::DeviceChange: e.device.ApplyTo(engine.device()); break;
       case ReplayOp::Player: engine.SetPlayerId(e.text); break;
-      default: ApplyInputEvent(engine.input(), e); break;
+      default: input_.push_back(e); break;
     }
   }
+  if (!input_.empty()) ApplyInputEvents(engine.input(), input_);
   return dt_;
 }
 

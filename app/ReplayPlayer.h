@@ -29,6 +29,7 @@ class ReplayPlayer {
  private:
   const Replay& replay_;
   size_t next_ = 0;
+  std::vector<ReplayEvent> input_;  // this frame's input events
   float dt_;
 };
 

@@ -58,10 +58,8 @@ void ReplayRecorder::BeforeFrame(eng::Engine& engine, float dt) {
   const InputState now = InputState::Of(engine.input());
   const std::vector<ReplayEvent> changes = InputState::Changes(input_, now, frame);
   shadow_.BeginFrame();
-  for (const ReplayEvent& e : changes) {
-    ApplyInputEvent(shadow_, e);
-    replay_.events.push_back(e);
-  }
+  ApplyInputEvents(shadow_, changes);
+  replay_.events.insert(replay_.events.end(), changes.begin(), changes.end());
   if (!(InputState::Of(shadow_) == now) && !mismatchLogged_) {
     mismatchLogged_ = true;
     engine.log().Warning("Replay: the input of frame " + std::to_string(frame) +

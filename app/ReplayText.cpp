@@ -164,6 +164,9 @@ std::string ReplayToText(const Replay& r) {
       case ReplayOp::FrameStep: out += "dt " + Float(e.dt); break;
       case ReplayOp::DeviceChange: out += "device " + DeviceWords(e.device); break;
       case ReplayOp::Player: out += "player " + Word(e.text); break;
+      case ReplayOp::KeyDrop: out += std::string("keydrop ") + kKeyNames[e.index]; break;
+      case ReplayOp::PadDrop: out += std::string("paddrop ") + kPadNames[e.index]; break;
+      case ReplayOp::PointerDrop: at("drop"); break;
     }
     out += "\n";
   }
@@ -212,12 +215,12 @@ std::optional<Replay> ReplayFromText(std::string_view text, std::string& error) 
         return args == 3 && FloatWord(w[2], e.position.x) && FloatWord(w[3], e.position.y);
       };
       bool ok = false;
-      if (name == "keydown" || name == "keyup") {
-        e.op = name == "keydown" ? ReplayOp::KeyPress : ReplayOp::KeyRelease;
+      if (name == "keydown" || name == "keyup" || name == "keydrop") {
+        e.op = name == "keydown" ? ReplayOp::KeyPress : name == "keyup" ? ReplayOp::KeyRelease : ReplayOp::KeyDrop;
         e.index = args == 2 ? IndexOf(kKeyNames, w[2]) : -1;
         ok = e.index >= 0;
-      } else if (name == "paddown" || name == "padup") {
-        e.op = name == "paddown" ? ReplayOp::PadPress : ReplayOp::PadRelease;
+      } else if (name == "paddown" || name == "padup" || name == "paddrop") {
+        e.op = name == "paddown" ? ReplayOp::PadPress : name == "padup" ? ReplayOp::PadRelease : ReplayOp::PadDrop;
         e.index = args == 2 ? IndexOf(kPadNames, w[2]) : -1;
         ok = e.index >= 0;
       } else if (name == "down") {
@@ -226,6 +229,8 @@ std::optional<Replay> ReplayFromText(std::string_view text, std::string& error) 
         ok = place(ReplayOp::PointerUp);
       } else if (name == "move") {
         ok = place(ReplayOp::PointerMove);
+      } else if (name == "drop") {
+        ok = place(ReplayOp::PointerDrop);
       } else if (name == "dt") {
         e.op = ReplayOp::FrameStep;
         ok = args == 2 && FloatWord(w[2], e.dt) && e.dt >= 0.0f;
@@ -238,7 +243,7 @@ std::optional<Replay> ReplayFromText(std::string_view text, std::string& error) 
         if (ok) e.text = w[2];
       } else {
         return fail("unknown event '" + name +
-                    "' (keydown, keyup, paddown, padup, down, up, move, dt, device, player)");
+                    "' (keydown, keyup, keydrop, paddown, padup, paddrop, down, up, move, drop, dt, device, player)");
       }
       if (!ok) return fail("bad arguments for " + name);
       r.events.push_back(std::move(e));

@@ -40,11 +40,13 @@ TEST(InputStateTest, TheCallsRebuiltFromTheFlagsShowTheSameInput) {
       start(live);
       start(rebuilt);
       const app::InputState before = app::InputState::Of(live);
+      // A test's helper may release before the frame begins (GameSession::PressSpace does).
+      if (seq % 2 == 1 && !picks.empty() && (picks[0] == 1 || picks[0] == 3 || picks[0] == 5)) calls[picks[0]](live);
       live.BeginFrame();
       for (size_t p : picks) calls[p](live);
       const app::InputState after = app::InputState::Of(live);
       rebuilt.BeginFrame();
-      for (const app::ReplayEvent& e : app::InputState::Changes(before, after, 0)) app::ApplyInputEvent(rebuilt, e);
+      app::ApplyInputEvents(rebuilt, app::InputState::Changes(before, after, 0));
       EXPECT_TRUE(app::InputState::Of(rebuilt) == after) << "sequence " << seq;
       ++checked;
     }

@@ -34,7 +34,11 @@ Replay Sample() {
   r.state = "00ff00ff00ff00ff";
   r.frames = 100000;
   auto add = [&](ReplayEvent e) { r.events.push_back(e); };
-  for (ReplayOp op : {ReplayOp::KeyPress, ReplayOp::KeyRelease, ReplayOp::PadPress, ReplayOp::PadRelease}) {
+  ReplayEvent drop = Event(0, ReplayOp::PointerDrop);
+  drop.position = {3.25f, 4.0f};
+  add(drop);
+  for (ReplayOp op : {ReplayOp::KeyDrop, ReplayOp::PadDrop, ReplayOp::KeyPress, ReplayOp::KeyRelease,
+                      ReplayOp::PadPress, ReplayOp::PadRelease}) {
     ReplayEvent e = Event(0, op);
     e.index = 3;
     add(e);
@@ -71,7 +75,7 @@ TEST(ReplayCodecTest, BothFormsGiveBackTheSameReplayBitForBit) {
   ASSERT_TRUE(fromText) << error;
   EXPECT_TRUE(*fromText == r);
   // The -0.0 position survives as -0.0, not as 0.
-  EXPECT_TRUE(std::signbit(fromText->events[10].position.x));
+  EXPECT_TRUE(std::signbit(fromText->events[13].position.x));
   // Either form is read by the same call.
   EXPECT_TRUE(app::ParseReplay(app::ReplayToText(r), error));
   EXPECT_TRUE(app::ParseReplay(app::EncodeReplayBinary(r), error));
