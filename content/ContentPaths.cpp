@@ -22,9 +22,10 @@ ContentPaths ContentPaths::Resolve(const char* dataEnv, const char* assetEnv, co
                                    const std::string& buildDataDir, const std::string& buildAssetDir) {
   ContentPaths paths{buildDataDir, buildAssetDir};
   if (!executableDir.empty()) {
+    // A build without the build tree's folders (a package) has only its installed ones.
     const std::string installed = executableDir + "/../share/hoplark";
-    if (Holds(installed + "/data", "settings.json")) paths.dataDir = installed + "/data";
-    if (Holds(installed + "/assets", "manifest.json")) paths.assetDir = installed + "/assets";
+    if (buildDataDir.empty() || Holds(installed + "/data", "settings.json")) paths.dataDir = installed + "/data";
+    if (buildAssetDir.empty() || Holds(installed + "/assets", "manifest.json")) paths.assetDir = installed + "/assets";
   }
   if (dataEnv && *dataEnv) paths.dataDir = dataEnv;
   if (assetEnv && *assetEnv) paths.assetDir = assetEnv;
@@ -32,8 +33,14 @@ ContentPaths ContentPaths::Resolve(const char* dataEnv, const char* assetEnv, co
 }
 
 ContentPaths ContentPaths::Default() {
-  return Resolve(std::getenv("HOPLARK_DATA_DIR"), std::getenv("HOPLARK_ASSET_DIR"), eng::ExecutableDir(),
-                 HOPLARK_DATA_DIR, HOPLARK_ASSET_DIR);
+  // Builds made to be installed carry no build-tree paths (HOPLARK_BUILD_TREE_PATHS=OFF).
+#ifdef HOPLARK_DATA_DIR
+  const std::string buildData = HOPLARK_DATA_DIR, buildAssets = HOPLARK_ASSET_DIR;
+#else
+  const std::string buildData, buildAssets;
+#endif
+  return Resolve(std::getenv("HOPLARK_DATA_DIR"), std::getenv("HOPLARK_ASSET_DIR"), eng::ExecutableDir(), buildData,
+                 buildAssets);
 }
 
 }  // namespace content

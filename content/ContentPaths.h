@@ -5,7 +5,8 @@ namespace content {
 
 // Where the game's data files (palettes, themes, texts, settings) and generated assets live.
 // HOPLARK_DATA_DIR / HOPLARK_ASSET_DIR in the environment win; else an installed game's own
-// folders next to its executable (<exe>/../share/hoplark/{data,assets}); else the build's folders.
+// folders next to its executable (<exe>/../share/hoplark/{data,assets}); else the build's folders,
+// unless the build has none (a package): then the installed ones, present or not.
 struct ContentPaths {
   std::string dataDir;
   std::string assetDir;

@@ -65,6 +65,16 @@ TEST_F(ContentPathsResolve, WithoutAnInstalledTreeTheBuildsFoldersServe) {
   EXPECT_EQ(content::ContentPaths::Resolve(nullptr, nullptr, "", "/b/d", "/b/a").dataDir, "/b/d");
 }
 
+// A packaged build knows no build tree: it reads, and names in its errors, the installed folders.
+TEST_F(ContentPathsResolve, ABuildWithoutBuildTreeFoldersReadsTheInstalledOnes) {
+  const auto missing = content::ContentPaths::Resolve(nullptr, nullptr, Bin(), "", "");
+  EXPECT_EQ(missing.dataDir, Shared("data"));
+  EXPECT_EQ(missing.assetDir, Shared("assets"));
+  Install("data", "settings.json");
+  EXPECT_EQ(content::ContentPaths::Resolve(nullptr, nullptr, Bin(), "", "").dataDir, Shared("data"));
+  EXPECT_EQ(content::ContentPaths::Resolve("/mine/data", nullptr, Bin(), "", "").dataDir, "/mine/data");
+}
+
 TEST_F(ContentPathsResolve, TheEnvironmentOverridesEverythingUnlessEmpty) {
   Install("data", "settings.json");
   Install("assets", "manifest.json");
