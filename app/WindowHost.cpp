@@ -5,6 +5,7 @@
 #include "app/FrameStatsFile.h"
 #include "app/FrameStep.h"
 #include "content/ContentPaths.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/platform/SdlFrameLimiter.h"
 #include "engine/platform/SdlWindow.h"
 #include "engine/platform/UserDataDir.h"
@@ -25,6 +26,25 @@ struct WindowHost::Impl {
   // Where the current frame's work began (after its wait), and the clocks at the previous pump.
   std::chrono::steady_clock::time_point workStartedAt, lastPumpAt;
   double lastPumpCpu = 0.0;
+
+  // The window went to the background: no frame of the game runs until it comes back, so game
+  // time, the round and everything a replay records stand still; the last frame is drawn again
+  // when the window needs it, and every sound pauses.
+  void WaitInBackground(eng::Engine& engine) {
+    eng::AudioSystem* audio = engine.system<eng::AudioSystem>();
+    const bool alreadySuspended = audio && audio->suspended();
+    if (audio) audio->SetSuspended(true);
+    const auto pausedAt = std::chrono::steady_clock::now();
+    window->WaitWhileInBackground(engine, [&engine] {
+      if (auto* renderer = engine.system<eng::RenderSystem>()) renderer->Render();
+    });
+    if (audio && !alreadySuspended) audio->SetSuspended(false);
+    // The wait is no frame's length: neither the next frame step nor the frame statistics see it.
+    limiter.Restart();
+    const auto resumedAt = std::chrono::steady_clock::now();
+    lastPumpAt += resumedAt - pausedAt;
+    workStartedAt = resumedAt;
+  }
 };
 
 WindowHost::WindowHost(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -96,6 +116,9 @@ float WindowHost::PumpEvents(eng::Engine& engine) {
   const float dt = SnapFrameStep(s.limiter.WaitForNextFrame());
   s.workStartedAt = std::chrono::steady_clock::now();
   s.window->PumpEvents(engine);
+#ifndef __EMSCRIPTEN__  // a page cannot block; the browser host pauses on its own visibility events
+  if (s.window->inBackground() && !engine.quitRequested()) s.WaitInBackground(engine);
+#endif
   return dt;
 }
 

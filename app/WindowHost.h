@@ -34,7 +34,9 @@ class WindowHost {
   void Attach(eng::Engine& engine);
   // Waits for the frame to be due, feeds the window's events; returns the frame's step: the real
   // frame length, snapped to a common display frame when close to one (SnapFrameStep).
-  // The call after the first frame logs "First frame presented after N ms".
+  // The call after the first frame logs "First frame presented after N ms". While the window is
+  // unfocused or minimised (desktop) it does not return: the game pauses, its sound too, and the
+  // window keeps its last picture; the frame after it comes back is as long as the one before.
   float PumpEvents(eng::Engine& engine);
 
   // The window fills its display (F11 switches; closing the window remembers it).

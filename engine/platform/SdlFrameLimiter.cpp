@@ -31,4 +31,8 @@ float SdlFrameLimiter::WaitForNextFrame() {
   return seconds;
 }
 
+void SdlFrameLimiter::Restart() {
+  if (last_ != 0) last_ = SDL_GetPerformanceCounter();
+}
+
 }  // namespace eng

@@ -15,6 +15,8 @@ class SdlFrameLimiter {
   // Sleeps until the next frame is due; returns the real seconds since the previous call
   // (1 / fps on the first).
   float WaitForNextFrame();
+  // The next frame is measured from now: after a pause, whose length is no frame's.
+  void Restart();
 
  private:
   int fps_;

@@ -285,6 +285,26 @@ void SdlWindow::PumpEvents(Engine& engine) {
   while (SDL_PollEvent(&event)) HandleEvent(event, engine);
 }
 
+void SdlWindow::WaitWhileInBackground(Engine& engine, const std::function<void()>& redraw) {
+  // Not for ever in one call: a quit asked for another way (a signal) is seen within this time.
+  constexpr int kWakeMs = 250;
+  while (inBackground() && !engine.quitRequested()) {
+    SDL_Event event;
+    if (!SDL_WaitEventTimeout(&event, kWakeMs)) continue;
+    switch (event.type) {
+      case SDL_KEYDOWN:
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_FINGERDOWN:
+      case SDL_CONTROLLERBUTTONDOWN: continue;  // a press made while the game waits is not kept
+      default: break;
+    }
+    HandleEvent(event, engine);
+    if (event.type == SDL_WINDOWEVENT &&
+        (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) && redraw)
+      redraw();
+  }
+}
+
 void SdlWindow::HandleEvent(const SDL_Event& event, Engine& engine) {
   Input& input = engine.input();
   Device& device = engine.device();
@@ -299,9 +319,17 @@ void SdlWindow::HandleEvent(const SDL_Event& event, Engine& engine) {
   switch (event.type) {
     case SDL_QUIT: engine.Quit(); break;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) engine.Quit();
-      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESIZED)
-        UpdateScreenSize(device);
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: engine.Quit(); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED: UpdateScreenSize(device); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+        case SDL_WINDOWEVENT_MINIMIZED: minimized_ = true; break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED: minimized_ = false; break;
+        default: break;
+      }
       break;
     case SDL_KEYDOWN:
       if (event.key.repeat) break;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -68,6 +69,15 @@ class SdlWindow {
   // (and those present at start) and closed when pulled out, releasing what they held; their
   // buttons reach the input through the controller binding (PadBinding).
   void PumpEvents(Engine& engine);
+  // The window has lost the focus or is minimised (as its events last said; a new window counts
+  // as in front until told otherwise).
+  bool inBackground() const { return !focused_ || minimized_; }
+  // While the window is in the background: sleeps until events come (no busy loop) and handles
+  // them, calling `redraw` whenever the window needs its picture again; returns once the window
+  // is back in front or the engine was asked to quit. Presses made meanwhile (keys, buttons,
+  // touches) are dropped, so the click that brings the window back is no move in the game;
+  // releases still reach the input, so that nothing stays held.
+  void WaitWhileInBackground(Engine& engine, const std::function<void()>& redraw);
   // Handles one event (PumpEvents calls it for each); public so hosts and tests can inject events.
   void HandleEvent(const SDL_Event& event, Engine& engine);
 
@@ -107,6 +117,8 @@ class SdlWindow {
   void* context_ = nullptr;  // SDL_GLContext
   bool videoStarted_ = false;
   bool fullscreen_ = false;
+  bool focused_ = true;
+  bool minimized_ = false;
   WindowPlacement windowed_;  // the placement before going fullscreen
   // SDL finger id of the touch acting as the primary pointer; -1 when none is down.
   int64_t primaryFinger_ = -1;
