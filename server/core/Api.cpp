@@ -6,10 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
-#include "core/Base64.h"
-#include "core/JsonBody.h"
 #include "core/Log.h"
-#include "core/PlayerName.h"
+#include "core/Requests.h"
 #include "core/ScoreStore.h"
 
 namespace scores {
@@ -28,15 +26,6 @@ void SendJson(httplib::Response& res, int status, const json& body) {
   res.set_content(body.dump(), "application/json");
 }
 
-// Leaderboard ids are short names of our own choosing ("best", "weekly-2026-52").
-bool ValidLeaderboard(const std::string& id) {
-  if (id.empty() || id.size() > 64) return false;
-  for (char c : id) {
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.') return false;
-  }
-  return true;
-}
-
 // A decimal id from the path; nullopt when it is not one (too long, not digits).
 std::optional<int64_t> ParseId(const std::string& text) {
   int64_t v = 0;
@@ -48,12 +37,6 @@ std::optional<int64_t> ParseId(const std::string& text) {
 json RowJson(const BoardRow& r) {
   return {{"rank", r.rank},   {"player", r.player}, {"name", r.name},
           {"score", r.score}, {"date", r.date},     {"run", r.run}};
-}
-
-const std::string& RequiredString(const json& body, const char* key) {
-  const auto it = body.find(key);
-  if (it == body.end() || !it->is_string()) throw ApiError{400, std::string("\"") + key + "\" must be a string"};
-  return it->get_ref<const std::string&>();
 }
 
 }  // namespace
@@ -137,13 +120,11 @@ void Api::Mount(httplib::Server& server) {
 
 void Api::AddPlayer(Call& c) {
   std::string error;
-  std::optional<json> body = ParseJsonBody(c.req.body, error);
-  if (!body) throw ApiError{400, error};
-  const std::string& name = RequiredString(*body, "name");
-  if (std::string why = CheckPlayerName(name); !why.empty()) throw ApiError{400, why};
+  std::optional<std::string> name = ParsePlayerRequest(c.req.body, error);
+  if (!name) throw ApiError{400, error};
   if (int wait = signups_.Take(ClientAddress(c.req))) throw ApiError{429, "too many sign-ups", wait};
   DbPool::Lease db = pool_.Acquire();
-  NewPlayer p = ScoreStore(*db).AddPlayer(name);
+  NewPlayer p = ScoreStore(*db).AddPlayer(*name);
   SendJson(c.res, 201, {{"player", p.player}, {"token", p.token}});
 }
 
@@ -156,25 +137,10 @@ void Api::SubmitRun(Call& c) {
   std::optional<std::string> player = store.PlayerForToken(token);
   if (!player) throw ApiError{401, "unknown token"};
   if (int wait = submissions_.Take(*player)) throw ApiError{429, "too many submissions", wait};
-
   std::string error;
-  std::optional<json> body = ParseJsonBody(c.req.body, error);
-  if (!body) throw ApiError{400, error};
-  const std::string& leaderboard = RequiredString(*body, "leaderboard");
-  if (!ValidLeaderboard(leaderboard)) throw ApiError{400, "\"leaderboard\" must be 1-64 letters, digits, . _ or -"};
-  const auto score = body->find("score");
-  // Integers only, in the database's range: 1e3, 2.5 and numbers past 2^63 are refused, not rounded.
-  const bool integer = score != body->end() && (score->is_number_integer() || score->is_number_unsigned());
-  if (!integer || (score->is_number_unsigned() && score->get<uint64_t>() > uint64_t(INT64_MAX)) ||
-      (score->is_number_integer() && !score->is_number_unsigned() && score->get<int64_t>() < 0)) {
-    throw ApiError{400, "\"score\" must be a whole number from 0 to 9223372036854775807"};
-  }
-  const int64_t claim =
-      score->is_number_unsigned() ? static_cast<int64_t>(score->get<uint64_t>()) : score->get<int64_t>();
-  std::optional<std::string> replay = Base64Decode(RequiredString(*body, "replay"));
-  if (!replay) throw ApiError{400, "\"replay\" is not base64"};
-  if (replay->empty()) throw ApiError{400, "\"replay\" is empty"};
-  Submission s = store.Submit(*player, leaderboard, claim, *replay);
+  std::optional<RunRequest> run = ParseRunRequest(c.req.body, error);
+  if (!run) throw ApiError{400, error};
+  Submission s = store.Submit(*player, run->leaderboard, run->claim, run->replay);
   SendJson(c.res, 202, {{"run", s.run}, {"status", s.status}});
 }
 
