@@ -164,6 +164,9 @@ int Serve(const Args& a) {
   const int threads = a.threads;
   server->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
   server->set_keep_alive_timeout(2);
+  server->set_tcp_nodelay(true);
+  // The default closes a connection after 5 requests: a busy client would reconnect all the time.
+  server->set_keep_alive_max_count(100000);  // small answers go out at once, not after a delayed ACK
   server->set_logger([](const httplib::Request& req, const httplib::Response& res) {
     if (res.status >= 500) LogLine(req.method + " " + req.path + " " + std::to_string(res.status));
   });

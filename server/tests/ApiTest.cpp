@@ -1,6 +1,10 @@
 // The JSON API of a real hoplark-scores process over real HTTP, on a database of the test's own.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "FakeReplay.h"
@@ -255,6 +259,38 @@ TEST_F(ApiTest, RateLimitsAnswer429WithRetryAfterOnEveryFrontEnd) {
   // The first front end has buckets of its own and knows the runs the second one took.
   EXPECT_EQ(Get("/v1/leaderboards/best/top").size(), 0u);
   EXPECT_EQ(Get("/v1/runs/" + std::to_string(std::stoll(ann.id) * 0 + 1))["player"], ann.id);
+}
+
+}  // namespace
+}  // namespace scores
+
+namespace scores {
+namespace {
+
+TEST(Https, GivenACertificateAndKeyTheServerSpeaksOnlyTls) {
+  test::TestDatabase database;
+  const std::string dir = test::ClusterState();
+  const std::string cert = dir + "/cert-" + std::to_string(getpid()) + ".pem";
+  const std::string key = dir + "/key-" + std::to_string(getpid()) + ".pem";
+  const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout '" + key +
+                           "' -out '" + cert + "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  {
+    test::ScoresProcess server("serve", database.conninfo(), {"--cert", cert, "--key", key});
+    ASSERT_TRUE(server.WaitListening());
+    httplib::SSLClient tls("127.0.0.1", server.port());
+    tls.set_ca_cert_path(cert.c_str());
+    tls.enable_server_certificate_verification(true);
+    const auto res = tls.Get("/healthz");
+    ASSERT_TRUE(res) << httplib::to_string(res.error());
+    EXPECT_EQ(res->status, 200);
+    httplib::Client plain("127.0.0.1", server.port());
+    plain.set_read_timeout(2);
+    const auto refused = plain.Get("/healthz");
+    EXPECT_TRUE(!refused || refused->status != 200);
+  }
+  std::remove(cert.c_str());
+  std::remove(key.c_str());
 }
 
 }  // namespace
