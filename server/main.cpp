@@ -200,10 +200,6 @@ int Serve(const Args& a) {
 }
 
 int Verify(const Args& a) {
-  if (!GameVerifierAvailable()) {
-    std::fprintf(stderr, "hoplark-scores: this build has no replay checker; it cannot verify\n");
-    return 2;
-  }
   if (a.lease < a.maxSeconds + 5) {
     std::fprintf(stderr, "hoplark-scores: --lease must exceed --max-seconds by at least 5\n");
     return 2;

@@ -1,0 +1,170 @@
+// The game, the server and a real verifier together: runs recorded by the headless game are proved
+// by playing them back, and every kind of forgery is turned away with its reason.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "TestService.h"
+
+namespace scores {
+namespace {
+
+using nlohmann::json;
+
+struct Output {
+  int status = -1;
+  std::string text;
+};
+
+Output RunCommand(const std::string& command) {
+  Output out;
+  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return out;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) out.text.append(buf, n);
+  const int status = pclose(pipe);
+  out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return out;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class GameEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.WaitListening());
+    dir = test::ClusterState() + "/game-" + std::to_string(getpid());
+    ASSERT_EQ(std::system(("mkdir -p '" + dir + "/home'").c_str()), 0);
+    // The game's own files stay in the test's folder.
+    setenv("HOME", (dir + "/home").c_str(), 1);
+    setenv("XDG_DATA_HOME", (dir + "/home/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir + "/home/config").c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("ALSOFT_DRIVERS", "null", 1);
+  }
+  void TearDown() override { (void)std::system(("rm -rf '" + dir + "'").c_str()); }
+
+  // Three autoplayed rounds bound to `player`; the readable replay of the best one.
+  std::string Play(const std::string& player, int seed) {
+    const std::string file = dir + "/run-" + player + "-" + std::to_string(seed) + ".txt";
+    const Output out = RunCommand(
+        std::string(HOPLARK_BINARY) + " --headless --quiet --autoplay good --rounds 3 --seed " + std::to_string(seed) +
+        " --player " + player + " --record '" + file + "' --prefs '" + dir + "/prefs-" + std::to_string(seed) + "'");
+    EXPECT_EQ(out.status, 0) << out.text;
+    return ReadFile(file);
+  }
+  static long long Claim(const std::string& replay) {
+    std::smatch m;
+    EXPECT_TRUE(std::regex_search(replay, m, std::regex("\nscore (\\d+)\n")));
+    return m.empty() ? -1 : std::stoll(m[1]);
+  }
+  std::string Submit(const test::Player& p, long long claim, const std::string& replay) {
+    const auto res =
+        http.Post("/v1/runs", test::Bearer(p.token), test::SubmitBody("best", claim, replay), "application/json");
+    EXPECT_TRUE(res && res->status == 202) << (res ? res->body : "no answer");
+    return res && res->status == 202 ? json::parse(res->body)["run"].get<std::string>() : "";
+  }
+  json Decided(const std::string& run) {
+    for (int i = 0; i < 600; ++i) {
+      const auto res = http.Get("/v1/runs/" + run);
+      if (res && res->status == 200) {
+        json info = json::parse(res->body);
+        if (info["status"] != "pending") return info;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ADD_FAILURE() << "run " << run << " still pending";
+    return {};
+  }
+
+  test::TestDatabase database;
+  test::ScoresProcess server{"serve", database.conninfo(), {"--submit-rate", "0", "--address-rate", "0"}};
+  test::ScoresProcess verifier{"verify", database.conninfo()};
+  httplib::Client http{"127.0.0.1", [this] {
+                         server.WaitListening();
+                         return server.port();
+                       }()};
+  std::string dir;
+};
+
+TEST_F(GameEndToEnd, TheBestOfThreeRoundsIsVerifiedRankedAndItsReplayPlaysBackToTheSameScore) {
+  const test::Player ann = test::Register(http, "Ann");
+  const std::string replay = Play(ann.id, 3);
+  const long long claim = Claim(replay);
+  ASSERT_GT(claim, 0);
+  const std::string run = Submit(ann, claim, replay);
+  const json info = Decided(run);
+  EXPECT_EQ(info["status"], "verified") << info.dump();
+  EXPECT_EQ(info["score"], claim);
+  const json top = json::parse(http.Get("/v1/leaderboards/best/top")->body);
+  ASSERT_EQ(top.size(), 1u);
+  EXPECT_EQ(top[0]["player"], ann.id);
+  EXPECT_EQ(top[0]["score"], claim);
+  EXPECT_EQ(top[0]["run"], run);
+
+  const auto file = http.Get("/v1/runs/" + run + "/replay");
+  ASSERT_TRUE(file && file->status == 200);
+  const std::string path = dir + "/downloaded.txt";
+  std::ofstream(path, std::ios::binary) << file->body;
+  const Output back = RunCommand(std::string(HOPLARK_BINARY) + " --headless --quiet --replay '" + path + "' --prefs '" +
+                                 dir + "/prefs-back'");
+  EXPECT_EQ(back.status, 0);
+  EXPECT_EQ(back.text, std::to_string(claim) + "\n");
+}
+
+TEST_F(GameEndToEnd, ForgedTamperedAndStolenRunsAreRejectedWithReasonsAndAResentOneCountsOnce) {
+  const test::Player ann = test::Register(http, "Ann"), eve = test::Register(http, "Eve");
+  const std::string replay = Play(ann.id, 4);
+  const long long claim = Claim(replay);
+  ASSERT_GT(claim, 0);
+  const std::string honest = Submit(ann, claim, replay);
+  EXPECT_EQ(Submit(ann, claim, replay), honest);
+
+  // The claim edited in the request, and in the replay itself.
+  const std::string forged = Submit(ann, claim + 5, replay);
+  std::string edited =
+      std::regex_replace(replay, std::regex("\nscore \\d+\n"), "\nscore " + std::to_string(claim + 5) + "\n");
+  const std::string forgedFile = Submit(ann, claim + 5, edited);
+  // One tap (the second: the first starts the round) moved a frame later.
+  const std::regex tap("\n(\\d+) down ([^\n]*)\n(\\d+) up ([^\n]*)\n");
+  auto it = std::sregex_iterator(replay.begin(), replay.end(), tap);
+  ASSERT_NE(it, std::sregex_iterator());
+  ASSERT_NE(++it, std::sregex_iterator());
+  const std::smatch& m = *it;
+  const std::string tampered = m.prefix().str() + "\n" + std::to_string(std::stoll(m[1]) + 1) + " down " + m.str(2) +
+                               "\n" + std::to_string(std::stoll(m[3]) + 1) + " up " + m.str(4) + "\n" +
+                               m.suffix().str();
+  ASSERT_NE(tampered, replay);
+  const std::string moved = Submit(ann, claim, tampered);
+  // Ann's run sent under Eve's token.
+  const std::string stolen = Submit(eve, claim, replay);
+
+  EXPECT_EQ(Decided(honest)["status"], "verified");
+  const json f = Decided(forged), ff = Decided(forgedFile), t = Decided(moved), s = Decided(stolen);
+  EXPECT_EQ(f["status"], "rejected");
+  EXPECT_EQ(f["reason"], "replay claims " + std::to_string(claim) + ", not the submitted " + std::to_string(claim + 5));
+  EXPECT_EQ(ff["status"], "rejected");
+  EXPECT_FALSE(ff["reason"].get<std::string>().empty());
+  EXPECT_EQ(t["status"], "rejected") << t.dump();
+  EXPECT_FALSE(t["reason"].get<std::string>().empty());
+  EXPECT_EQ(s["status"], "rejected");
+  EXPECT_EQ(s["reason"], "replay was played by another player");
+  const json top = json::parse(http.Get("/v1/leaderboards/best/top")->body);
+  ASSERT_EQ(top.size(), 1u);
+  EXPECT_EQ(top[0]["run"], honest);
+}
+
+}  // namespace
+}  // namespace scores
