@@ -110,6 +110,57 @@ void FrameQuadList::CollectWorld(Engine& engine, const Camera& camera) {
     quads_.push_back(quad);
   }
   hiddenQuads_ = cull_.Apply(quads_, 0, quads_.size());
+  TrimHiddenBarParts();
+}
+
+void FrameQuadList::TrimHiddenBarParts() {
+  // Every bar quad spans its bar's whole width, so what a nearer opaque one hides of a farther one
+  // is a band of height: keep only the uncovered bands (and none beyond the surface), so each bar
+  // pixel is filled about once, as cheap as the clear it replaces.
+  using Band = BarBand;
+  trimmed_.clear();
+  for (int side = 0; side < 2; ++side) {
+    std::vector<Band>& covered = covered_;
+    covered.clear();
+    for (size_t i = barQuads_.size(); i-- > 0;) {
+      const DrawQuad& q = barQuads_[i];
+      if ((q.position[0].x < 0.0f) != (side == 0)) continue;
+      std::vector<Band> open{{std::max(q.position[0].y, -1.0f), std::min(q.position[3].y, 1.0f)}};
+      for (const Band& c : covered) {
+        std::vector<Band> next;
+        for (const Band& o : open) {
+          if (c.top <= o.bottom || c.bottom >= o.top) {
+            next.push_back(o);
+            continue;
+          }
+          if (c.bottom > o.bottom) next.push_back({o.bottom, c.bottom});
+          if (c.top < o.top) next.push_back({c.top, o.top});
+        }
+        open.swap(next);
+      }
+      const float height = q.position[3].y - q.position[0].y;
+      for (const Band& o : open) {
+        if (o.top <= o.bottom || height <= 0.0f) continue;
+        DrawQuad piece = q;
+        const float t0 = (o.bottom - q.position[0].y) / height, t1 = (o.top - q.position[0].y) / height;
+        for (int c = 0; c < 2; ++c) {
+          const Color low = q.color[c], high = q.color[3 - c];
+          piece.position[c].y = o.bottom;
+          piece.position[3 - c].y = o.top;
+          piece.color[c] = low + (high - low) * t0;
+          piece.color[3 - c] = low + (high - low) * t1;
+        }
+        trimmed_.push_back({i, piece});
+      }
+      const bool opaque = q.color[0].a >= 1.0f && q.color[1].a >= 1.0f && q.color[2].a >= 1.0f && q.color[3].a >= 1.0f;
+      if (opaque) covered.push_back({q.position[0].y, q.position[3].y});
+    }
+  }
+  // Back in drawing order: translucent parts still blend over what lies behind them.
+  std::stable_sort(trimmed_.begin(), trimmed_.end(),
+                   [](const TrimmedBar& a, const TrimmedBar& b) { return a.source < b.source; });
+  barQuads_.clear();
+  for (const TrimmedBar& t : trimmed_) barQuads_.push_back(t.quad);
 }
 
 void FrameQuadList::AddBarQuads(const DrawQuad& quad, float screenLeft, float screenRight, float brightness) {
@@ -126,8 +177,6 @@ void FrameQuadList::AddBarQuads(const DrawQuad& quad, float screenLeft, float sc
     y = a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x);
     return true;
   };
-  // Darker towards the surface's edges, so the eye stays on the screen.
-  const float outer = brightness * 0.6f;
   const auto addBar = [&](float edge, float x0, float x1) {
     float bottom = 0.0f, top = 0.0f;
     if (!crossing(0, 1, edge, bottom) || !crossing(3, 2, edge, top) || top <= bottom) return;
@@ -138,8 +187,7 @@ void FrameQuadList::AddBarQuads(const DrawQuad& quad, float screenLeft, float sc
       const bool upper = kCorner01[c][1] > 0.5f;
       bar.position[c] = {xs[c], upper ? top : bottom};
       bar.uv[c] = {kCorner01[c][0], kCorner01[c][1]};
-      const bool atScreen = xs[c] == (edge < 0.0f ? x1 : x0);
-      bar.color[c] = dim(upper ? quad.color[3] : quad.color[0], atScreen ? brightness : outer);
+      bar.color[c] = dim(upper ? quad.color[3] : quad.color[0], brightness);
     }
   };
   addBar(-1.0f, -1.0f, screenLeft);

@@ -42,9 +42,19 @@ class FrameQuadList {
   void CollectWorld(Engine& engine, const Camera& camera);
   void CollectOverlay(Engine& engine);
   void AddBarQuads(const DrawQuad& quad, float screenLeft, float screenRight, float brightness);
+  void TrimHiddenBarParts();
 
   std::vector<DrawQuad> quads_;
   std::vector<DrawQuad> barQuads_;
+  struct TrimmedBar {
+    size_t source;
+    DrawQuad quad;
+  };
+  std::vector<TrimmedBar> trimmed_;
+  struct BarBand {
+    float bottom, top;
+  };
+  std::vector<BarBand> covered_;
   std::vector<Sorted> sorted_;
   std::vector<OverlayQuad> overlay_;
   HiddenQuadCull cull_;

@@ -239,6 +239,15 @@ void GlDevice::ClearAndUseArea(int x, int y, int width, int height, const Color&
   glDisable(GL_SCISSOR_TEST);
 }
 
+void GlDevice::ClearRect(int x, int y, int width, int height, const Color& color) {
+  if (width <= 0 || height <= 0 || !MakeCurrent()) return;
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x, y, width, height);
+  glClearColor(color.r, color.g, color.b, color.a);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+}
+
 void GlDevice::UploadAndBindQuads(const QuadVertex* vertices, size_t count, GlBuffer& buffer, GlVertexArray& array) {
   glBindVertexArray(array.get());
   glBindBuffer(GL_ARRAY_BUFFER, buffer.get());

@@ -43,6 +43,9 @@ class GlDevice {
   void Clear(const Color& color);
   // Draws from now on go to this part of the bound target; it alone is cleared to `color`.
   void ClearAndUseArea(int x, int y, int width, int height, const Color& color);
+  // Clears one rectangle of the bound target to a colour; the viewport stays. As cheap as a fill
+  // gets on a software rasteriser (no shading), for flat bands.
+  void ClearRect(int x, int y, int width, int height, const Color& color);
   // Uploads the batcher's vertices and draws its batches with alpha blending.
   void Draw(const QuadBatcher& batcher);
 

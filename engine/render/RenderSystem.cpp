@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/platform/ScreenFit.h"
 #include "engine/platform/SdlGlContext.h"
 #include "engine/platform/SdlWindow.h"
@@ -59,7 +62,6 @@ bool RenderSystem::EnableOffscreen(int width, int height) {
 void RenderSystem::BuildFrame() {
   frameQuads_.Collect(engine_, Camera::Main(engine_.scene()));
   batcher_.Build(frameQuads_.quads());
-  barBatcher_.Build(frameQuads_.barQuads());
   stats_.barQuads = static_cast<int>(frameQuads_.barQuads().size());
   stats_.quads = static_cast<int>(frameQuads_.quads().size());
   stats_.worldQuads = frameQuads_.worldQuadCount();
@@ -77,11 +79,41 @@ void RenderSystem::DrawBuiltFrame(uint32_t framebuffer, int width, int height) {
   if (screen == PixelRect{0, 0, width, height}) {
     device_->Clear(background);
   } else {
-    device_->Clear(Color(0.0f, 0.0f, 0.0f, 1.0f));
-    if (!barBatcher_.batches().empty()) device_->Draw(barBatcher_);
+    FillBars(width, height);
     device_->ClearAndUseArea(screen.x, screen.y, screen.width, screen.height, background);
   }
   device_->Draw(batcher_);
+}
+
+void RenderSystem::FillBars(int width, int height) {
+  // Each piece of backdrop in a bar is one flat band in its mean colour, made by clears alone: a
+  // shaded fill of the bars costs as much again as the screen on a software rasteriser, a clear
+  // next to nothing. The tallest band is the whole surface's clear colour (black before), so a
+  // bar of one piece costs exactly what a black bar did; the others are scissored clears.
+  const auto px = [](float clip, int size) { return static_cast<int>(std::lround((clip + 1.0f) * 0.5f * size)); };
+  const auto mean = [](const DrawQuad& q) {
+    Color c = (q.color[0] + q.color[1] + q.color[2] + q.color[3]) * 0.25f;
+    c.a = 1.0f;
+    return c;
+  };
+  const std::vector<DrawQuad>& bars = frameQuads_.barQuads();
+  size_t tallest = bars.size();
+  float tallestHeight = 0.0f;
+  for (size_t i = 0; i < bars.size(); ++i) {
+    const float h = std::min(bars[i].position[3].y, 1.0f) - std::max(bars[i].position[0].y, -1.0f);
+    if (h > tallestHeight) tallestHeight = h, tallest = i;
+  }
+  device_->Clear(tallest < bars.size() ? mean(bars[tallest]) : Color(0.0f, 0.0f, 0.0f, 1.0f));
+  for (size_t i = 0; i < bars.size(); ++i) {
+    const DrawQuad& q = bars[i];
+    // The tallest band's twin in the other bar has the same colour and place: already cleared.
+    if (tallest < bars.size() && q.position[0].y == bars[tallest].position[0].y &&
+        q.position[3].y == bars[tallest].position[3].y && mean(q) == mean(bars[tallest]))
+      continue;
+    const int x0 = px(q.position[0].x, width), x1 = px(q.position[1].x, width);
+    const int y0 = std::max(px(q.position[0].y, height), 0), y1 = std::min(px(q.position[3].y, height), height);
+    device_->ClearRect(x0, y0, x1 - x0, y1 - y0, mean(q));
+  }
 }
 
 bool RenderSystem::EnsureOffscreenTarget() {

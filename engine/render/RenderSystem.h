@@ -64,6 +64,8 @@ class RenderSystem : public EngineSystem {
   bool AttachDevice();
   void BuildFrame();
   void DrawBuiltFrame(uint32_t framebuffer, int width, int height);
+  // Fills the bars beside a narrow screen from the frame's bar quads, in target pixels.
+  void FillBars(int width, int height);
   bool EnsureOffscreenTarget();
 
   Engine& engine_;
@@ -76,7 +78,6 @@ class RenderSystem : public EngineSystem {
   std::shared_ptr<RenderTexture> offscreen_;
   FrameQuadList frameQuads_;
   QuadBatcher batcher_;
-  QuadBatcher barBatcher_;
   FrameStats stats_;
   bool warnedLostContext_ = false;
 };

@@ -12,9 +12,10 @@ class Renderer : public Component {
   Material& material() { return material_; }
   const Material& material() const { return material_; }
   void setMaterial(const Material& material) { material_ = material; }
-  // Also drawn in the bars beside a screen narrower than its surface: stretched sideways to the
-  // surface's edges, in its colours only (no texture) and dimmed by the camera's barBrightness.
-  // Meant for the few large backdrop quads; a bar costs about one fill of its pixels per quad.
+  // Also shown in the bars beside a screen narrower than its surface: what it shows at the screen's
+  // edge carried on level to the surface's edge, in its colours only (no texture, opaque), dimmed
+  // by the camera's barBrightness. Meant for the few large backdrop quads; the bars are filled by
+  // clears, not shading, so they cost about what black bars did.
   bool fillsBars = false;
 
  protected:

@@ -132,7 +132,7 @@ TEST_F(WindowShape, ScreenshotsShowTheWholeSurfaceWithBarsBesideWideOnes) {
     const int mid = shape.height / 2;
     EXPECT_GT(pixel(shape.width / 2, mid), 0);  // the game in the middle
     // The edges: the game itself on a portrait screen; on a wide one, bars that carry on the
-    // column's colours, dimmed, and darker still towards the surface's edges.
+    // column's colours, dimmed.
     EXPECT_GT(pixel(3, mid), 0);
     EXPECT_GT(pixel(shape.width - 4, mid), 0);
     if (!shape.bars) continue;
@@ -144,7 +144,7 @@ TEST_F(WindowShape, ScreenshotsShowTheWholeSurfaceWithBarsBesideWideOnes) {
             std::tuple{shape.width - bar + 2, shape.width - bar - 4, shape.width - 4}}) {
         EXPECT_GT(pixel(inBar, y), pixel(onScreen, y) / 5);  // the column's colour, not black
         EXPECT_LT(pixel(inBar, y), pixel(onScreen, y) * 3 / 4);
-        EXPECT_LT(pixel(outer, y), pixel(inBar, y));
+        EXPECT_NEAR(pixel(outer, y), pixel(inBar, y), 6);  // flat across the bar
       }
     }
   }

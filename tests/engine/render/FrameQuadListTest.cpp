@@ -171,7 +171,7 @@ TEST_F(HeadlessScene, NoMainCameraDrawsOnlyTheOverlay) {
 }  // namespace
 
 // A surface three times as wide as the screen in its middle: bars of 100 pixels on either side.
-TEST(BarQuads, BackdropQuadsCarryOnIntoTheBarsFromTheScreensEdgesDimmedTowardsTheSurfacesEdges) {
+TEST(BarQuads, BackdropQuadsCarryOnIntoTheBarsFromTheScreensEdgesDimmed) {
   eng::Engine engine;
   engine.log().SetEcho(false);
   eng::Device& device = engine.device();
@@ -218,16 +218,65 @@ TEST(BarQuads, BackdropQuadsCarryOnIntoTheBarsFromTheScreensEdgesDimmedTowardsTh
     EXPECT_NEAR(bar->position[0].y, -1.0f, 1e-5f);
     EXPECT_NEAR(bar->position[3].y, 0.0f, 1e-5f);
   }
-  // Half as bright as the backdrop beside the screen, 0.6 of that at the surface's edges.
-  EXPECT_NEAR(left.color[1].b, 0.5f, 1e-5f);   // bottom, at the screen
-  EXPECT_NEAR(left.color[2].r, 0.5f, 1e-5f);   // top, at the screen
-  EXPECT_NEAR(left.color[0].b, 0.3f, 1e-5f);   // bottom, at the surface's edge
-  EXPECT_NEAR(right.color[0].b, 0.5f, 1e-5f);  // the right bar's screen side is its left
-  EXPECT_NEAR(right.color[2].r, 0.3f, 1e-5f);
+  // Half as bright as the backdrop: its top colour above, its bottom colour below.
+  for (const eng::DrawQuad* bar : {&left, &right}) {
+    EXPECT_EQ(bar->color[0], Color(0.0f, 0.0f, 0.5f, 1.0f));
+    EXPECT_EQ(bar->color[1], Color(0.0f, 0.0f, 0.5f, 1.0f));
+    EXPECT_EQ(bar->color[2], Color(0.5f, 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(bar->color[3], Color(0.5f, 0.0f, 0.0f, 1.0f));
+  }
 
   // A screen that fills its surface has no bars to fill.
   device.surfaceWidth = 100;
   device.screenX = 0;
   list.Collect(engine, camera);
   EXPECT_TRUE(list.barQuads().empty());
+}
+
+TEST(BarQuads, ANearerBackdropHidesTheBandItCoversOfAFartherOneSoEachBarPixelIsFilledOnce) {
+  eng::Engine engine;
+  engine.log().SetEcho(false);
+  eng::Device& device = engine.device();
+  device.screenWidth = 100;
+  device.screenHeight = 100;
+  device.surfaceWidth = 300;
+  device.surfaceHeight = 100;
+  device.screenX = 100;
+  eng::GameObject* c = engine.scene().CreateObject("Main Camera");
+  c->transform().setPosition({0.0f, 0.0f, -10.0f});
+  auto* camera = c->AddComponent<eng::Camera>();
+  camera->orthographicSize = 1.0f;
+  camera->barBrightness = 1.0f;
+  const auto backdrop = [&](float y, float height, float z, const Color& top, const Color& bottom) {
+    eng::GameObject* o = engine.scene().CreateObject("Backdrop");
+    o->transform().setPosition({0.0f, y, z});
+    o->transform().setLocalScale({6.0f, height, 1.0f});
+    auto* q = o->AddComponent<eng::QuadRenderer>();
+    q->material().color = top;
+    q->material().SetColor("_Color2", bottom);
+    q->fillsBars = true;
+  };
+  // Far: the whole view and more, white at its top (y 2) and black at its bottom (y -2).
+  backdrop(0.0f, 4.0f, 2.0f, {1.0f, 1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f});
+  // Near: the band from y -0.5 to 0.5.
+  backdrop(0.0f, 1.0f, 1.0f, {0.0f, 1.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f, 1.0f});
+
+  eng::FrameQuadList list;
+  list.Collect(engine, camera);
+  // Per bar: the far one below the band and above it, then the near one.
+  ASSERT_EQ(list.barQuads().size(), 6u);
+  float filled[2] = {0.0f, 0.0f};
+  for (const eng::DrawQuad& q : list.barQuads()) {
+    const int side = q.position[0].x < 0.0f ? 0 : 1;
+    EXPECT_GE(q.position[0].y, -1.0f);  // nothing beyond the surface
+    EXPECT_LE(q.position[3].y, 1.0f);
+    filled[side] += q.position[3].y - q.position[0].y;
+    if (q.color[0].g == 1.0f && q.color[0].r == 0.0f) continue;  // the near band
+    // The far backdrop's gradient at the cut heights: y -1 is a quarter of the way up, y 1 three quarters.
+    const float y0 = q.position[0].y, y1 = q.position[3].y;
+    EXPECT_NEAR(q.color[0].r, (y0 + 2.0f) / 4.0f, 1e-4f);
+    EXPECT_NEAR(q.color[3].r, (y1 + 2.0f) / 4.0f, 1e-4f);
+  }
+  EXPECT_NEAR(filled[0], 2.0f, 1e-4f);  // the bar's full height, once
+  EXPECT_NEAR(filled[1], 2.0f, 1e-4f);
 }
