@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdio>
 
+#include "engine/physics/Rigidbody2D.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Transform.h"
 #include "game/core/Globals.h"
@@ -20,8 +21,14 @@ void StateFingerprint::Update(eng::Engine& engine) {
   MixFloat(engine.time().time());
   eng::Random probe = engine.random();  // a copy: reading it must not move the game's source
   Mix(probe.NextU32());
-  for (eng::Transform* t :
-       {Globals::player ? &Globals::player->transform() : nullptr, Globals::cc ? &Globals::cc->transform() : nullptr}) {
+  // A block tumbling off under physics moves by the physics library's own sines, which differ
+  // between C libraries; the round is over by then, and the block comes back kinematic.
+  eng::Transform* block = nullptr;
+  if (Globals::player) {
+    const auto* body = Globals::player->GetComponent<eng::Rigidbody2D>();
+    if (!body || body->isKinematic()) block = &Globals::player->transform();
+  }
+  for (eng::Transform* t : {block, Globals::cc ? &Globals::cc->transform() : nullptr}) {
     if (!t) continue;
     const eng::Vec3 p = t->position();
     MixFloat(p.x);

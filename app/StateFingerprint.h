@@ -8,8 +8,8 @@ class Engine;
 
 namespace app {
 
-// A running digest of the game's state, frame by frame: round state and score, the block's and
-// the camera's placement, the random source, the clock. Two runs that part in any frame part
+// A running digest of the game's state, frame by frame: round state and score, the block's (while
+// not under physics) and the camera's placement, the random source, the clock. Two runs that part in any frame part
 // here for good, even when they end on the same score. Call Update after every frame.
 class StateFingerprint {
  public:

@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/scene/GameObject.h"
+#include "engine/scene/PortableMath.h"
 
 namespace eng {
 namespace {
@@ -21,9 +22,7 @@ void SinCosDegrees(float degrees, float& s, float& c) {
     c = kCos[q];
     return;
   }
-  const float r = glm::radians(degrees);
-  s = std::sin(r);
-  c = std::cos(r);
+  PortableSinCos(glm::radians(degrees), s, c);
 }
 
 glm::quat AxisQuat(float degrees, int axis) {
@@ -49,13 +48,13 @@ glm::mat3 RotationMatrix(const Vec3& degrees) {
 // Euler degrees (z, then x, then y) of a rotation matrix; x in [-90, 90], y and z in (-180, 180].
 Vec3 EulerFromMatrix(const glm::mat3& m) {
   const float sx = glm::clamp(-m[2][1], -1.0f, 1.0f);
-  const float x = std::asin(sx);
+  const float x = PortableAsin(sx);
   float y, z;
   if (std::fabs(sx) < 0.9999999f) {
-    y = std::atan2(m[2][0], m[2][2]);
-    z = std::atan2(m[0][1], m[1][1]);
+    y = PortableAtan2(m[2][0], m[2][2]);
+    z = PortableAtan2(m[0][1], m[1][1]);
   } else {  // gimbal lock: fold z into y
-    y = std::atan2(-m[0][2], m[0][0]);
+    y = PortableAtan2(-m[0][2], m[0][0]);
     z = 0.0f;
   }
   return glm::degrees(Vec3(x, y, z));

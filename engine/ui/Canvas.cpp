@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/scene/Engine.h"
+#include "engine/scene/PortableMath.h"
 #include "engine/ui/UiSystem.h"
 
 namespace eng {
@@ -12,9 +13,9 @@ float Canvas::ScaleFor(const Vec2& screen, const Vec2& reference, float matchWid
   if (screen.x <= 0.0f || screen.y <= 0.0f || reference.x <= 0.0f || reference.y <= 0.0f) return 1.0f;
   // Blending logarithms keeps the scale between the two ratios fair: a screen twice as wide and half
   // as tall as the reference gets 1 at the halfway point.
-  const float logWidth = std::log2(screen.x / reference.x);
-  const float logHeight = std::log2(screen.y / reference.y);
-  const float blended = std::exp2(logWidth + (logHeight - logWidth) * Clamp01(matchWidthOrHeight));
+  const float logWidth = PortableLog2(screen.x / reference.x);
+  const float logHeight = PortableLog2(screen.y / reference.y);
+  const float blended = PortableExp2(logWidth + (logHeight - logWidth) * Clamp01(matchWidthOrHeight));
   return keepReferenceHeight ? std::min(blended, screen.y / reference.y) : blended;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/platform/Md5.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/PortableMath.h"
 #include "game/core/Globals.h"
 
 namespace game {
@@ -23,7 +24,7 @@ float Sys::MathDist(float a, float b) { return std::fabs(b - a); }
 float Sys::SmoothLerp(float a, float b, float t) {
   const float k = eng::Clamp01(t);
   const float angle = -kHalfPi + (kHalfPi - (-kHalfPi)) * k;
-  const float s = (std::sin(angle) + 1.0f) * 0.5f;
+  const float s = (eng::PortableSin(angle) + 1.0f) * 0.5f;
   return a + (b - a) * s;
 }
 
@@ -83,7 +84,9 @@ float Sys::StepAngle(float angle, float step) {
 
 eng::Vec2 Sys::AngleToVector2(float angle) {
   const float r = angle * kDegToRad;
-  return {std::sin(r), std::cos(r)};
+  float s, c;
+  eng::PortableSinCos(r, s, c);
+  return {s, c};
 }
 
 eng::Vec2 Sys::MouseWorldPos(eng::Engine& engine, bool snap) {

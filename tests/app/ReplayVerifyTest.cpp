@@ -119,6 +119,39 @@ TEST(ReplayVerifyTest, APlayerIdMovesTheRandomSourceAndNoIdLeavesItAlone) {
   EXPECT_EQ(draws("alice", true), draws("alice", true));
 }
 
+// Two hundred rounds of every kind of player, on uneven frame steps as a window gives them: the
+// run replays frame for frame (the fingerprint follows every frame), and so do rounds cut from it.
+TEST(ReplayVerifyTest, TwoHundredRoundsOnUnevenFrameStepsReplayFrameForFrame) {
+  app::SessionOptions so;
+  so.seed = 77;
+  app::GameSession session(so);
+  eng::Engine& engine = session.engine();
+  eng::Random jitter(5);
+  const app::AutoplayMode modes[] = {app::AutoplayMode::Perfect, app::AutoplayMode::Good, app::AutoplayMode::Random};
+  app::RoundWatcher watcher;
+  std::vector<Replay> cuts;
+  int rounds = 0;
+  for (const app::AutoplayMode mode : modes) {
+    app::Autoplayer autoplayer(mode, 4, 11);
+    for (int frame = 0; frame < 200000 && rounds < 70 * (static_cast<int>(mode)); ++frame) {
+      engine.input().BeginFrame();
+      autoplayer.Apply(engine);
+      // Mostly a display's frame, now and then a hitch or an odd length.
+      const float r = jitter.Value();
+      const float dt = r < 0.9f ? 1.0f / 60.0f : (r < 0.97f ? jitter.Range(0.005f, 0.05f) : 1.0f / 30.0f);
+      engine.Frame(dt);
+      app::RoundResult result;
+      if (watcher.Update(result) && ++rounds % 50 == 0) cuts.push_back(session.recorder()->UpToNow(result.score));
+    }
+  }
+  ASSERT_GE(rounds, 200);
+  const Replay whole = session.recorder()->WholeRun();
+  const app::ReplayCheck check = app::VerifyReplay(app::EncodeReplayBinary(whole), {.maxSeconds = 120.0});
+  EXPECT_EQ(check.reason, "");
+  EXPECT_EQ(check.frames, whole.frames);
+  for (const Replay& cut : cuts) EXPECT_EQ(app::VerifyReplay(app::ReplayToText(cut)).reason, "");
+}
+
 TEST(ReplayVerifyTest, AThreeMinuteRoundFitsInSixteenKilobytes) {
   app::GameSession session(app::SessionOptions{});
   eng::Engine& engine = session.engine();
