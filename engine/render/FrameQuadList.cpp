@@ -116,7 +116,7 @@ void FrameQuadList::CollectWorld(Engine& engine, const Camera& camera) {
 void FrameQuadList::TrimHiddenBarParts() {
   // Every bar quad spans its bar's whole width, so what a nearer opaque one hides of a farther one
   // is a band of height: keep only the uncovered bands (and none beyond the surface), so each bar
-  // pixel is filled about once, as cheap as the clear it replaces.
+  // pixel is filled once.
   using Band = BarBand;
   trimmed_.clear();
   for (int side = 0; side < 2; ++side) {
