@@ -22,7 +22,8 @@ int64_t DbResult::Int(int row, int col) const {
   return out;
 }
 
-DbConnection::DbConnection(std::string conninfo) : conninfo_(std::move(conninfo)) {}
+DbConnection::DbConnection(std::string conninfo, std::string setup)
+    : conninfo_(std::move(conninfo)), setup_(std::move(setup)) {}
 
 DbConnection::~DbConnection() {
   if (conn_) PQfinish(conn_);

@@ -51,7 +51,8 @@ class DbResult {
 // One libpq connection. Every statement goes through PQexecParams with bound parameters.
 class DbConnection {
  public:
-  explicit DbConnection(std::string conninfo);
+  // `setup` runs after every (re)connect, e.g. session settings; fixed text only.
+  explicit DbConnection(std::string conninfo, std::string setup = {});
   ~DbConnection();
   DbConnection(const DbConnection&) = delete;
   DbConnection& operator=(const DbConnection&) = delete;
@@ -68,6 +69,7 @@ class DbConnection {
   DbResult Check(PGresult* raw);
 
   std::string conninfo_;
+  std::string setup_;
   PGconn* conn_ = nullptr;
 };
 

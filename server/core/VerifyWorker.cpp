@@ -39,7 +39,10 @@ bool VerifyOne(VerifyQueue& queue, const WorkerSettings& settings, const Verifie
 }
 
 int64_t RunVerifyWorker(const WorkerSettings& settings, const Verifier& verify, const std::atomic<bool>& stop) {
-  DbConnection db(settings.conninfo);
+  // A claim or a decision lost in a database crash is harmless: the job is still there (or back)
+  // and is taken again when its lease runs out; the run is still decided and ranked once. So the
+  // worker's commits need not wait for the disk.
+  DbConnection db(settings.conninfo, "SET synchronous_commit TO off");
   VerifyQueue queue(db, settings.owner);
   int64_t decided = 0;
   bool warned = false;
