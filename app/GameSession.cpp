@@ -1,5 +1,7 @@
 #include "app/GameSession.h"
 
+#include <cstdlib>
+
 #include "app/ReplayBinary.h"
 #include "app/ReplayRecorder.h"
 #include "content/ContentPaths.h"
@@ -7,6 +9,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/DesktopGamesService.h"
+#include "engine/platform/ScoresServiceClient.h"
 #include "engine/store/PreferencesStore.h"
 #include "engine/ui/UiSystem.h"
 
@@ -22,9 +25,24 @@ GameSession::GameSession(const SessionOptions& options) : engine_(std::make_uniq
   if (options.configure) options.configure(e);
   // The leaderboard's scores go beside the preferences (in memory with them); a host or test may
   // have installed another client already.
+  const std::string scoresPath = eng::DesktopGamesService::PathBeside(options.prefsPath);
+#ifndef __EMSCRIPTEN__  // the browser has no HTTP client of ours yet: its board stays local
+  if (!e.device().gamesService().client() && !options.scoresServer.empty()) {
+    // The shared board, with the local one beside it for offline play.
+    eng::ScoresServiceConfig config;
+    config.url = options.scoresServer;
+    const char* plain = std::getenv("HOPLARK_SCORES_ALLOW_HTTP");
+    config.allowPlainHttp = plain && std::string(plain) == "1";
+    config.playerName = eng::DesktopGamesService::LocalUserName();
+    config.scoresPath = scoresPath;
+    config.prefs = [&e] { return e.prefs(); };
+    config.mainThread = e.device().answers();
+    e.device().gamesService().SetClient(std::make_shared<eng::ScoresServiceClient>(std::move(config), e.log()));
+  }
+#endif
   if (!e.device().gamesService().client())
-    e.device().gamesService().SetClient(std::make_shared<eng::DesktopGamesService>(
-        eng::DesktopGamesService::PathBeside(options.prefsPath), eng::DesktopGamesService::LocalUserName(), e.log()));
+    e.device().gamesService().SetClient(
+        std::make_shared<eng::DesktopGamesService>(scoresPath, eng::DesktopGamesService::LocalUserName(), e.log()));
   e.SetPrefs(options.prefsPath.empty() ? eng::PreferencesStore::OpenInMemory(e.log())
                                        : eng::PreferencesStore::Open(options.prefsPath, e.log()));
   if (options.prefsPath.empty() && e.prefs()) {

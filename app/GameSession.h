@@ -21,6 +21,8 @@ struct SessionOptions {
   std::string language = "en";
   // Preferences store file; empty means a fresh in-memory store (tests).
   std::string prefsPath;
+  // The shared score service's address; empty: the local board only.
+  std::string scoresServer;
   // Open a sound device (windowed runs); headless runs stay silent.
   bool sound = false;
   // Echo the engine log to stderr.

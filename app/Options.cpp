@@ -89,6 +89,12 @@ const OptionRow kOptions[] = {
      }},
     {"prefs", 0, "PATH", "preferences store file (default: per-user data folder)",
      [](Options& o, const std::string& flag, const std::string& v) { return PathNotEmpty(flag, v, o.prefsPath); }},
+    {"scores-server", 0, "URL", "shared score service (default: $HOPLARK_SCORES_SERVER; none: local board only)",
+     [](Options& o, const std::string& flag, const std::string& v) -> std::string {
+       if (v.empty()) return flag + " needs an address";
+       o.scoresServer = v;
+       return "";
+     }},
     {"script", 0, "FILE", "scripted input: lines 'FRAME EVENT [ARGS]'",
      [](Options& o, const std::string&, const std::string& v) -> std::string {
        o.scriptPath = v;

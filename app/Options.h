@@ -22,7 +22,8 @@ struct Options {
   float dt = 1.0f / 60.0f;  // from kMinFrameStep to kMaxFrameStep
   uint64_t seed = 1;
   std::optional<int64_t> frames;
-  std::string prefsPath;  // empty: the per-user data folder
+  std::string prefsPath;     // empty: the per-user data folder
+  std::string scoresServer;  // the shared score service's address; empty: $HOPLARK_SCORES_SERVER
   std::string scriptPath;
   AutoplayMode autoplay = AutoplayMode::None;
   std::optional<int> rounds;

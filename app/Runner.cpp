@@ -1,6 +1,7 @@
 #include "app/Runner.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -87,6 +88,10 @@ int RunGame(const Options& o, std::chrono::steady_clock::time_point startedAt) {
   SessionOptions so = replay ? ReplaySessionOptions(*replay) : SessionOptions{};
   so.seed = replay ? replay->seed : o.seed;
   if (!replay) so.prefsPath = o.prefsPath.empty() ? eng::PreferencesStore::DefaultPath() : o.prefsPath;
+  // A replay plays back offline: nothing of it is reported.
+  if (!replay) so.scoresServer = o.scoresServer;
+  if (const char* server = std::getenv("HOPLARK_SCORES_SERVER"); !replay && so.scoresServer.empty() && server)
+    so.scoresServer = server;
   so.sound = !o.headless;
   so.echoLog = !o.quiet;
   if (!o.headless) {

@@ -36,6 +36,7 @@ nlohmann::json DumpState(eng::Engine& engine) {
   nlohmann::json prefs = nlohmann::json::object();
   if (auto* store = engine.prefs())
     for (const auto& entry : store->All()) {
+      if (eng::PreferencesStore::IsSecretKey(entry.key)) continue;  // a sign-in token is never shown
       if (const int* number = std::get_if<int>(&entry.value)) prefs[entry.key] = *number;
       else prefs[entry.key] = std::get<std::string>(entry.value);
     }

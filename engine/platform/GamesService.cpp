@@ -56,6 +56,12 @@ void GamesService::LoadScores(const std::string& leaderboardId, ScoresAnswer ans
   else relay({});
 }
 
+void GamesService::LoadReplay(const std::string& run, std::function<void(std::string bytes)> answer) {
+  std::function<void(std::string)> relay = Relay(answers_, std::move(answer));
+  if (client_) client_->LoadReplay(run, std::move(relay));
+  else relay({});
+}
+
 void GamesService::ShowLeaderboardUI() {
   if (client_) client_->ShowLeaderboardUI();
 }

@@ -24,6 +24,10 @@ class GamesService {
   void ShowLeaderboardUI();
   // See GamesServiceClient::ScoresLost; false without a client.
   bool ScoresLost() const { return client_ && client_->ScoresLost(); }
+  // See GamesServiceClient::Offline; true without a client.
+  bool Offline() const { return !client_ || client_->Offline(); }
+  // A listed run's replay file, answered between frames; empty when there is none.
+  void LoadReplay(const std::string& run, std::function<void(std::string bytes)> answer);
 
  private:
   std::shared_ptr<MainThreadQueue> answers_;

@@ -14,6 +14,9 @@ struct LeaderboardScore {
   int64_t value = 0;
   std::chrono::system_clock::time_point date;  // when the score was made
   bool isLocalPlayer = false;                  // the signed-in player's own entry
+  int64_t rank = 0;                            // place on the board; 0: its place in the list
+  bool pending = false;                        // a run the service is still verifying
+  std::string run;                             // the service's id of the run, for watching it
 };
 
 using SuccessAnswer = std::function<void(bool ok)>;
@@ -39,6 +42,14 @@ class GamesServiceClient {
   // True once the client's own record of scores was found damaged and started afresh: the game
   // reports its stored best again. Main thread; most clients never lose scores.
   virtual bool ScoresLost() const { return false; }
+  // True when the last answer came from the local board because the shared one could not be
+  // reached. Any thread.
+  virtual bool Offline() const { return false; }
+  // Downloads the replay file of a listed run (see LeaderboardScore::run); empty when there is none.
+  virtual void LoadReplay(const std::string& run, std::function<void(std::string bytes)> answer) {
+    (void)run;
+    if (answer) answer({});
+  }
 };
 
 // The date in the default date-and-time text form, "2026-12-24 17:05:09", in local time.

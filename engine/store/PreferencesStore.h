@@ -69,6 +69,8 @@ class PreferencesStore {
   void SetText(std::string_view key, std::string_view value);
   // Every key with its value, keys in byte order (the state dump lists them so).
   std::vector<Entry> All() const;
+  // Keys starting with "Secret" hold what must never be logged, dumped or shown (sign-in tokens).
+  static bool IsSecretKey(std::string_view key) { return key.starts_with("Secret"); }
 
   // Starts an atomic group of writes; see Group.
   [[nodiscard]] Group BeginGroup();

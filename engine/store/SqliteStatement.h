@@ -20,6 +20,8 @@ class SqliteStatement {
   int Prepare(sqlite3* db, std::string_view sql);
   // Binds parameter index (from 1). The bytes are not copied: they must stay valid until Reset().
   void BindText(int index, std::string_view text);
+  // Binds parameter index (from 1) to bytes kept as a blob; not copied either.
+  void BindBlob(int index, std::string_view bytes);
   // Binds parameter index (from 1) to an integer.
   void BindInt(int index, std::int64_t value);
   // Runs to the next row: SQLITE_ROW, SQLITE_DONE or an error code.

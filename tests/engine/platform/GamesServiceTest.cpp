@@ -27,7 +27,7 @@ class ThreadedClient : public eng::GamesServiceClient {
     threads_.emplace_back([answer] { answer(true); });
   }
   void LoadScores(const std::string&, eng::ScoresAnswer answer) override {
-    threads_.emplace_back([answer] { answer({eng::LeaderboardScore{"p", "5", 5, {}, false}}); });
+    threads_.emplace_back([answer] { answer({eng::LeaderboardScore{"p", "5", 5, {}, false, 0, false, ""}}); });
   }
   void ShowLeaderboardUI() override { ++screens; }
   void Join() {

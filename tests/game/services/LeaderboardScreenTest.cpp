@@ -100,8 +100,9 @@ TEST(LeaderboardScreen, LongOrMalformedNamesAreCutToFitTheRow) {
   gametest::Round round;
   round.session().Frames(2);
   const std::string cyrillic = "Александр_Великолепный_Третий";  // cut by letters, not bytes
-  Board().Fill(
-      {{std::string(40, 'x'), "3", 3, {}, false}, {cyrillic, "2", 2, {}, false}, {"\xff\xfe bad", "1", 1, {}, false}});
+  Board().Fill({{std::string(40, 'x'), "3", 3, {}, false, 0, false, ""},
+                {cyrillic, "2", 2, {}, false, 0, false, ""},
+                {"\xff\xfe bad", "1", 1, {}, false, 0, false, ""}});
   EXPECT_EQ(Board().rows[0].name->text(), "1. " + std::string(18, 'x') + "\u2026");
   EXPECT_EQ(Board().rows[1].name->text(), "2. Александр_Великоле…");
   EXPECT_EQ(Board().rows[2].name->text(), "3. \xff\xfe bad") << "short names stay as they are; the font shows U+FFFD";
@@ -112,9 +113,9 @@ TEST(LeaderboardScreen, LongOrMalformedNamesAreCutToFitTheRow) {
 TEST(LeaderboardScreen, WideNamesAndLongScoresStayInsideTheirBoxes) {
   gametest::Round round;
   round.session().Frames(2);
-  Board().Fill({{std::string(40, 'W'), "1000407", 1000407, {}, false},
-                {"Christopher Alexander", "9223372036854775807", 1, {}, true},
-                {"al", "12", 12, {}, false}});
+  Board().Fill({{std::string(40, 'W'), "1000407", 1000407, {}, false, 0, false, ""},
+                {"Christopher Alexander", "9223372036854775807", 1, {}, true, 0, false, ""},
+                {"al", "12", 12, {}, false, 0, false, ""}});
   const auto fits = [](const eng::Text& text) {
     return text.PreferredSize().x <= text.GetComponent<eng::RectTransform>()->size().x + 0.5f;
   };
@@ -129,7 +130,7 @@ TEST(LeaderboardScreen, WideNamesAndLongScoresStayInsideTheirBoxes) {
   EXPECT_EQ(Board().rows[0].score->text(), "1000407");
   EXPECT_EQ(Board().rows[1].name->text(), "2. Christopher Alexan\u2026");
   // A short entry keeps its full size, even in a row that held a long one before.
-  Board().Fill({{"al", "12", 12, {}, false}});
+  Board().Fill({{"al", "12", 12, {}, false, 0, false, ""}});
   EXPECT_EQ(Board().rows[0].name->fontSize, Board().rows[0].nameFontSize);
   EXPECT_EQ(Board().rows[0].score->fontSize, Board().rows[0].scoreFontSize);
 }

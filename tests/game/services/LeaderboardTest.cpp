@@ -128,7 +128,7 @@ TEST(Leaderboard, NoServiceBehaviourChangesTheGameOrLosesTheLocalBest) {
 TEST(Leaderboard, LoadedScoresAreLoggedAsAHeaderAndOneTabbedLineEach) {
   auto client = std::make_shared<FakeGamesClient>();
   const auto date = std::chrono::system_clock::time_point(std::chrono::seconds(1798128000));
-  client->scores = {{"ann", "12", 12, date, true}, {"bob", "7", 7, date, false}};
+  client->scores = {{"ann", "12", 12, date, true, 0, false, ""}, {"bob", "7", 7, date, false, 0, false, ""}};
   gametest::Round round(gametest::WithClient(gametest::Options(), client));
   round.session().Frames(2);
   const int best = Globals::scoreBest;

@@ -15,7 +15,8 @@ using game::Globals;
 
 TEST(ServicesDump, RecordsSignInReportsLoadedScoresBridgeCallsSharesAndUris) {
   auto client = std::make_shared<gametest::FakeGamesClient>();
-  client->scores = {{"ann", "12", 12, std::chrono::system_clock::time_point(std::chrono::seconds(1798128000)), true}};
+  client->scores = {
+      {"ann", "12", 12, std::chrono::system_clock::time_point(std::chrono::seconds(1798128000)), true, 0, false, ""}};
   gametest::Round round(gametest::WithClient(gametest::Options(), client));
   round.session().Frames(2);
   nlohmann::json s = app::DumpState(round.engine())["services"];
@@ -52,7 +53,7 @@ TEST(ServicesDump, RecordsSignInReportsLoadedScoresBridgeCallsSharesAndUris) {
 TEST(ServicesDump, TheLeaderboardScreensLoadIsRecordedToo) {
   auto client = std::make_shared<gametest::FakeGamesClient>();
   const auto date = std::chrono::system_clock::time_point(std::chrono::seconds(1798128000));
-  client->scores = {{"zoe", "50", 50, date, false}, {"ann", "12", 12, date, true}};
+  client->scores = {{"zoe", "50", 50, date, false, 0, false, ""}, {"ann", "12", 12, date, true, 0, false, ""}};
   gametest::Round round(gametest::WithClient(gametest::Options(), client));
   round.session().Frames(2);
   Globals::menu->scr_leaderboard->GetComponent<game::LeaderboardScreen>()->Open();

@@ -1,0 +1,360 @@
+#include "engine/platform/ScoresServiceClient.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/platform/HttpClient.h"
+#include "engine/scene/Log.h"
+#include "engine/store/PreferencesStore.h"
+#include "engine/ui/Utf8.h"
+
+namespace eng {
+
+namespace {
+
+// Names on the service are 1 to 24 characters.
+std::string ServiceName(const std::string& name) {
+  size_t i = 0;
+  for (size_t chars = 0; i < name.size() && chars < 24; ++chars) NextCodepoint(name, i);
+  const std::string cut = name.substr(0, i);
+  return cut.empty() ? "Player" : cut;
+}
+
+// "2026-12-24T17:05:09Z" as a clock time; now when it does not read.
+std::chrono::system_clock::time_point ParseDate(const std::string& text) {
+  std::tm t{};
+  if (text.size() < 19 || !strptime(text.c_str(), "%Y-%m-%dT%H:%M:%S", &t)) return std::chrono::system_clock::now();
+  return std::chrono::system_clock::from_time_t(timegm(&t));
+}
+
+// A JSON id or number as text ("17" or 17).
+std::string IdText(const nlohmann::json& value) {
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_number_integer()) return std::to_string(value.get<int64_t>());
+  return "";
+}
+
+// Delivery may work later: the service is away, busy, or asks to wait.
+bool TryAgainLater(long status) { return status == 0 || status == 408 || status == 429 || status >= 500; }
+
+}  // namespace
+
+ScoresServiceClient::ScoresServiceClient(ScoresServiceConfig config, Log& log)
+    : DesktopGamesService(config.scoresPath, config.playerName, log), config_(std::move(config)), log_(log) {
+  while (!config_.url.empty() && config_.url.back() == '/') config_.url.pop_back();
+}
+
+ScoresServiceClient::~ScoresServiceClient() {
+  *alive_ = false;
+  cancel_ = true;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  if (worker_.joinable()) worker_.join();
+}
+
+int64_t ScoresServiceClient::Now() const {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+std::string ScoresServiceClient::Token() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return token_;
+}
+
+std::string ScoresServiceClient::playerId() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return player_;
+}
+
+void ScoresServiceClient::ToMain(std::function<void()> task) {
+  if (!config_.mainThread) return;
+  config_.mainThread->Post([alive = alive_, task = std::move(task)] {
+    if (*alive) task();
+  });
+}
+
+void ScoresServiceClient::LogOnMain(bool warning, std::string text) {
+  ToMain([this, warning, text = std::move(text)] {
+    if (warning) log_.Warning(text);
+    else log_.Info(text);
+  });
+}
+
+void ScoresServiceClient::Activate() {
+  if (begun_) return;
+  begun_ = true;
+  DesktopGamesService::Activate();
+  std::string why;
+  usable_ = IsUsableServiceUrl(config_.url, config_.allowPlainHttp, why);
+  if (!usable_) {
+    log_.Warning("Score service: '" + config_.url + "' is not used (" + why + "); scores stay on this machine");
+    return;
+  }
+  mainOutbox_.Open(config_.scoresPath);
+  if (PreferencesStore* prefs = config_.prefs ? config_.prefs() : nullptr) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    token_ = prefs->GetText(kTokenKey);
+    player_ = prefs->GetText(kPlayerKey);
+  }
+  log_.Info("Score service: " + config_.url);
+  worker_ = std::thread([this] { Run(); });
+}
+
+void ScoresServiceClient::Post(Job job) {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    jobs_.push_back(std::move(job));
+  }
+  wake_.notify_all();
+}
+
+void ScoresServiceClient::Run() {
+  workerOutbox_.Open(config_.scoresPath);
+  std::unique_lock<std::mutex> lock(mutex_);
+  deliverSoon_ = true;
+  while (!stop_) {
+    if (!jobs_.empty()) {
+      Job job = std::move(jobs_.front());
+      jobs_.pop_front();
+      lock.unlock();
+      job();
+      lock.lock();
+      continue;
+    }
+    if (deliverSoon_ && !token_.empty()) {
+      deliverSoon_ = false;
+      lock.unlock();
+      Deliver();
+      lock.lock();
+      continue;
+    }
+    // Sleep until the next report is due, or until there is work.
+    lock.unlock();
+    const std::optional<int64_t> next = workerOutbox_.NextTry();
+    lock.lock();
+    if (stop_ || !jobs_.empty()) continue;
+    if (next && !token_.empty()) {
+      const auto until = std::chrono::system_clock::time_point(std::chrono::seconds(std::max<int64_t>(*next, 0)));
+      if (wake_.wait_until(lock, until) == std::cv_status::timeout) deliverSoon_ = true;
+    } else {
+      wake_.wait(lock);
+    }
+  }
+}
+
+void ScoresServiceClient::Authenticate(SuccessAnswer answer) {
+  DesktopGamesService::Authenticate(nullptr);
+  if (!usable_) {
+    if (answer) answer(signedIn());
+    return;
+  }
+  if (!Token().empty()) {
+    if (answer) answer(true);
+    return;
+  }
+  Post([this, answer = std::move(answer)] { Register(answer); });
+}
+
+void ScoresServiceClient::Register(SuccessAnswer answer) {
+  HttpRequest request;
+  request.method = "POST";
+  request.url = config_.url + "/v1/players";
+  request.headers = {"Content-Type: application/json"};
+  request.body = nlohmann::json{{"name", ServiceName(config_.playerName)}}.dump();
+  request.totalSeconds = config_.requestSeconds;
+  request.cancel = &cancel_;
+  const HttpResponse response = Fetch(request, config_.allowPlainHttp);
+  const nlohmann::json body = nlohmann::json::parse(response.body, nullptr, false);
+  std::string player, token;
+  if (response.status == 201 && body.is_object()) {
+    player = IdText(body.value("player", nlohmann::json()));
+    token = body.value("token", "");
+  }
+  if (player.empty() || token.empty()) {
+    offline_ = true;
+    LogOnMain(true, "Score service: sign-in failed (" +
+                        (response.status ? "status " + std::to_string(response.status) : response.error) +
+                        "); scores stay on this machine until the next launch");
+    if (answer) answer(false);
+    return;
+  }
+  offline_ = false;
+  // The sign-in is kept on the main thread, where the store lives; the answer follows it.
+  ToMain([this, player, token, answer] {
+    if (PreferencesStore* prefs = config_.prefs ? config_.prefs() : nullptr) {
+      prefs->SetText(kPlayerKey, player);
+      prefs->SetText(kTokenKey, token);
+    }
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      player_ = player;
+      token_ = token;
+      deliverSoon_ = true;
+    }
+    wake_.notify_all();
+    log_.Info("Score service: signed in as player " + player);
+    if (answer) answer(true);
+  });
+}
+
+void ScoresServiceClient::ReportScore(int64_t score, const std::string& leaderboardId, SuccessAnswer answer) {
+  DesktopGamesService::ReportScore(score, leaderboardId, std::move(answer));
+  if (!usable_ || playerId().empty()) return;  // rounds before the first sign-in stay local
+  const std::string replay = replayOfLastRound ? replayOfLastRound() : std::string();
+  if (replay.empty()) return;
+  if (!mainOutbox_.Add(leaderboardId, score, replay, Now())) {
+    log_.Warning("Score service: the report could not be queued; it stays on this machine");
+    return;
+  }
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    deliverSoon_ = true;
+  }
+  wake_.notify_all();
+}
+
+void ScoresServiceClient::Deliver() {
+  const std::string token = Token();
+  while (!cancel_) {
+    const std::optional<ScoresOutbox::Item> item = workerOutbox_.NextDue(Now());
+    if (!item) return;
+    HttpRequest request;
+    request.method = "POST";
+    request.url = config_.url + "/v1/runs";
+    request.headers = {"Content-Type: application/json", "Authorization: Bearer " + token};
+    request.body =
+        nlohmann::json{{"leaderboard", item->leaderboard}, {"score", item->score}, {"replay", Base64(item->replay)}}
+            .dump();
+    request.totalSeconds = config_.requestSeconds;
+    request.cancel = &cancel_;
+    const HttpResponse response = Fetch(request, config_.allowPlainHttp);
+    if (cancel_) return;
+    const nlohmann::json body = nlohmann::json::parse(response.body, nullptr, false);
+    if ((response.status == 202 || response.status == 200) && body.is_object()) {
+      offline_ = false;
+      workerOutbox_.Delivered(item->id, IdText(body.value("run", nlohmann::json())));
+      continue;
+    }
+    if (TryAgainLater(response.status)) {
+      offline_ = true;
+      const double wait = std::min(config_.maxRetrySeconds, config_.firstRetrySeconds * std::pow(2.0, item->attempts));
+      const int64_t due = Now() + std::max<int64_t>(response.retryAfter, static_cast<int64_t>(std::ceil(wait)));
+      workerOutbox_.Postpone(item->id, due);
+      return;  // the service is away: the others wait as well
+    }
+    // Refused for good (a malformed report, a token the service no longer knows): it stays on
+    // the local board only.
+    workerOutbox_.Remove(item->id);
+    LogOnMain(true, "Score service: a score of " + std::to_string(item->score) + " was refused (status " +
+                        std::to_string(response.status) + "); it stays on this machine");
+  }
+}
+
+void ScoresServiceClient::LoadScores(const std::string& leaderboardId, ScoresAnswer answer) {
+  if (!usable_) {
+    offline_ = true;
+    DesktopGamesService::LoadScores(leaderboardId, std::move(answer));
+    return;
+  }
+  Post([this, leaderboardId, answer = std::move(answer)] { LoadBoard(leaderboardId, answer); });
+}
+
+void ScoresServiceClient::FallBackToLocal(const std::string& leaderboardId, ScoresAnswer answer) {
+  offline_ = true;
+  ToMain([this, leaderboardId, answer] { DesktopGamesService::LoadScores(leaderboardId, answer); });
+}
+
+void ScoresServiceClient::LoadBoard(const std::string& leaderboardId, ScoresAnswer answer) {
+  auto get = [this](const std::string& path) {
+    HttpRequest request;
+    request.url = config_.url + path;
+    request.totalSeconds = config_.requestSeconds;
+    request.cancel = &cancel_;
+    const HttpResponse response = Fetch(request, config_.allowPlainHttp);
+    return std::make_pair(response.status, nlohmann::json::parse(response.body, nullptr, false));
+  };
+  const std::string me = playerId();
+  auto toScores = [&me](const nlohmann::json& rows, std::vector<LeaderboardScore>& out) {
+    if (!rows.is_array()) return false;
+    for (const nlohmann::json& row : rows) {
+      if (!row.is_object() || !row.value("score", nlohmann::json()).is_number_integer()) return false;
+      LeaderboardScore s;
+      s.playerId = row.value("name", "");
+      s.value = row["score"].get<int64_t>();
+      s.formattedValue = std::to_string(s.value);
+      s.date = ParseDate(row.value("date", ""));
+      s.rank = row.value("rank", int64_t{0});
+      s.run = IdText(row.value("run", nlohmann::json()));
+      s.isLocalPlayer = !me.empty() && IdText(row.value("player", nlohmann::json())) == me;
+      out.push_back(std::move(s));
+    }
+    return true;
+  };
+  const auto [status, top] = get("/v1/leaderboards/" + leaderboardId + "/top?limit=10");
+  std::vector<LeaderboardScore> scores;
+  if (status != 200 || !toScores(top, scores)) {
+    FallBackToLocal(leaderboardId, answer);
+    return;
+  }
+  offline_ = false;
+  const bool listed = std::any_of(scores.begin(), scores.end(), [](const auto& s) { return s.isLocalPlayer; });
+  if (!me.empty() && !listed) {
+    const auto [aroundStatus, around] = get("/v1/leaderboards/" + leaderboardId + "/around/" + me + "?span=0");
+    std::vector<LeaderboardScore> own;
+    if (aroundStatus == 200 && toScores(around, own))
+      for (LeaderboardScore& s : own)
+        if (s.isLocalPlayer) scores.push_back(std::move(s));
+  }
+  // The player's runs that the service has not decided yet, and reports still waiting to go.
+  int64_t bestShown = -1;
+  for (const LeaderboardScore& s : scores)
+    if (s.isLocalPlayer) bestShown = std::max(bestShown, s.value);
+  std::optional<LeaderboardScore> pending;
+  for (const ScoresOutbox::Item& item : workerOutbox_.All()) {
+    if (item.leaderboard != leaderboardId) continue;
+    if (!item.run.empty()) {
+      const auto [runStatus, run] = get("/v1/runs/" + item.run);
+      const std::string state = run.is_object() ? run.value("status", "") : "";
+      if (runStatus == 200 && (state == "verified" || state == "rejected")) {
+        workerOutbox_.Remove(item.id);
+        continue;
+      }
+    }
+    if (item.score <= bestShown || (pending && pending->value >= item.score)) continue;
+    LeaderboardScore s;
+    s.playerId = config_.playerName;
+    s.value = item.score;
+    s.formattedValue = std::to_string(item.score);
+    s.date = std::chrono::system_clock::now();
+    s.isLocalPlayer = true;
+    s.pending = true;
+    s.run = item.run;
+    pending = std::move(s);
+  }
+  if (pending) scores.push_back(std::move(*pending));
+  answer(std::move(scores));
+}
+
+void ScoresServiceClient::LoadReplay(const std::string& run, std::function<void(std::string bytes)> answer) {
+  if (!usable_ || run.empty()) {
+    if (answer) answer({});
+    return;
+  }
+  Post([this, run, answer = std::move(answer)] {
+    HttpRequest request;
+    request.url = config_.url + "/v1/runs/" + run + "/replay";
+    request.totalSeconds = config_.requestSeconds;
+    request.cancel = &cancel_;
+    HttpResponse response = Fetch(request, config_.allowPlainHttp);
+    if (answer) answer(response.status == 200 ? std::move(response.body) : std::string());
+  });
+}
+
+}  // namespace eng
