@@ -34,7 +34,7 @@ void BuildRow(SceneContext& c, eng::GameObject& screen, int index, game::Leaderb
   const float y = -420.0f - static_cast<float>(index) * 120.0f;
   game::LeaderboardScreen::Row row;
   eng::GameObject* root = ui::Rect(s, "Row" + std::to_string(index), &screen, ui::kTop, {0.0f, y}, {900.0f, 104.0f});
-  ui::AddImage(*root, c.assets.Texture("sprite_round.png"), kRowFace)->raycastTarget = false;
+  ui::AddImage(*root, c.assets.Texture("sprite_round.png"), kRowFace);
   row.root = root;
   // Inside the row's own left end: the row is nearly as wide as the narrowest canvas.
   eng::GameObject* mark = ui::Rect(s, "ownMark", root, ui::kCentre, {-410.0f, 0.0f}, {36.0f, 36.0f});
@@ -49,6 +49,15 @@ void BuildRow(SceneContext& c, eng::GameObject& screen, int index, game::Leaderb
   row.score = ui::AddText(*score, "", 60.0f, eng::Color(1.0f), eng::TextAlign::Right);
   row.nameFontSize = row.name->fontSize;
   row.scoreFontSize = row.score->fontSize;
+  // A run on the shared board can be watched: the mark says so, pressing the row does it.
+  eng::GameObject* watch = ui::Rect(s, "watch", root, ui::kCentre, {150.0f, -28.0f}, {40.0f, 40.0f});
+  ui::AddImage(*watch, c.assets.Texture("sprite_play.png"))->raycastTarget = false;
+  watch->SetActive(false);
+  row.watch = watch;
+  const Ref<game::LeaderboardScreen> ref = &board;
+  ui::AddButton(*root, [ref, index] {
+    if (ref) ref->Watch(static_cast<size_t>(index));
+  });
   root->SetActive(false);
   board.rows.push_back(row);
 }
@@ -61,6 +70,8 @@ game::LeaderboardScreen& BuildLeaderboardScreen(SceneContext& c, eng::GameObject
   board->scr_main = menu.scr_main;
   board->loadingText = c.Text("leaderboardLoading", "Loading...");
   board->emptyText = c.Text("leaderboardEmpty", "No scores yet");
+  board->offlineText = c.Text("leaderboardOffline", board->offlineText);
+  board->pendingText = c.Text("leaderboardPending", board->pendingText);
   board->ownColor = kOwnMark;
 
   eng::GameObject* title = ui::Rect(s, "Title", screen, ui::kTop, {0.0f, -160.0f}, {900.0f, 110.0f});

@@ -60,6 +60,9 @@ class Device {
     return runReplayHook ? runReplayHook(claimedScore) : std::string();
   }
   std::function<std::string(int64_t)> runReplayHook;
+  // Plays a replay file's bytes back in the view (a host with a replay viewer installs it); the
+  // leaderboard screen's "watch" hands downloaded runs here.
+  std::function<void(const std::string& replay)> watchReplayHook;
 
   // Every URI asked for, in order (tests and the dump read it).
   const std::vector<std::string>& openedUris() const { return openedUris_; }

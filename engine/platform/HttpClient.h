@@ -18,10 +18,10 @@ struct HttpRequest {
 };
 
 struct HttpResponse {
-  long status = 0;     // 0: no answer (offline, refused, timed out, cancelled, refused by the rules)
+  long status = 0;  // 0: no answer (offline, refused, timed out, cancelled, refused by the rules)
   std::string body;
-  std::string error;   // why there is no answer; empty otherwise
-  long retryAfter = 0; // seconds from a Retry-After header, 0 when none
+  std::string error;    // why there is no answer; empty otherwise
+  long retryAfter = 0;  // seconds from a Retry-After header, 0 when none
 };
 
 // Certificates are always verified. Plain http:// is refused unless the host is on this machine

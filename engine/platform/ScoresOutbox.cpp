@@ -22,8 +22,9 @@ void ScoresOutbox::Close() {
 }
 
 bool ScoresOutbox::Open(const std::string& path) {
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-      SQLITE_OK) {
+  if (sqlite3_open_v2(path.c_str(), &db_,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
+                      nullptr) != SQLITE_OK) {
     Close();
     return false;
   }
@@ -38,8 +39,7 @@ bool ScoresOutbox::Open(const std::string& path) {
                    " WHERE run IS NULL AND due <= ?1 ORDER BY id LIMIT 1") == SQLITE_OK &&
       nextTry_.Prepare(db_, "SELECT min(due) FROM score_outbox WHERE run IS NULL") == SQLITE_OK &&
       delivered_.Prepare(db_, "UPDATE score_outbox SET run = ?2 WHERE id = ?1") == SQLITE_OK &&
-      postpone_.Prepare(db_, "UPDATE score_outbox SET attempts = attempts + 1, due = ?2 WHERE id = ?1") ==
-          SQLITE_OK &&
+      postpone_.Prepare(db_, "UPDATE score_outbox SET attempts = attempts + 1, due = ?2 WHERE id = ?1") == SQLITE_OK &&
       remove_.Prepare(db_, "DELETE FROM score_outbox WHERE id = ?1") == SQLITE_OK &&
       all_.Prepare(db_, "SELECT id, leaderboard, score, attempts, coalesce(run, '') FROM score_outbox ORDER BY id") ==
           SQLITE_OK;
@@ -62,8 +62,12 @@ std::optional<ScoresOutbox::Item> ScoresOutbox::NextDue(int64_t now) {
   const StatementRun run(due_);
   due_.BindInt(1, now);
   if (due_.Step() != SQLITE_ROW) return std::nullopt;
-  return Item{due_.ColumnInt(0), due_.ColumnText(1), due_.ColumnInt(2), due_.ColumnText(3),
-              static_cast<int>(due_.ColumnInt(4)), {}};
+  return Item{due_.ColumnInt(0),
+              due_.ColumnText(1),
+              due_.ColumnInt(2),
+              due_.ColumnText(3),
+              static_cast<int>(due_.ColumnInt(4)),
+              {}};
 }
 
 std::optional<int64_t> ScoresOutbox::NextTry() {
@@ -101,7 +105,11 @@ std::vector<ScoresOutbox::Item> ScoresOutbox::All() {
   if (!db_) return items;
   const StatementRun run(all_);
   while (all_.Step() == SQLITE_ROW)
-    items.push_back({all_.ColumnInt(0), all_.ColumnText(1), all_.ColumnInt(2), {}, static_cast<int>(all_.ColumnInt(3)),
+    items.push_back({all_.ColumnInt(0),
+                     all_.ColumnText(1),
+                     all_.ColumnInt(2),
+                     {},
+                     static_cast<int>(all_.ColumnInt(3)),
                      all_.ColumnText(4)});
   return items;
 }

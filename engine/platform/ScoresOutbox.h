@@ -19,9 +19,9 @@ class ScoresOutbox {
     int64_t id = 0;
     std::string leaderboard;
     int64_t score = 0;
-    std::string replay;    // the replay file's bytes
-    int attempts = 0;      // failed deliveries so far
-    std::string run;       // the service's run id once it took the report; empty before
+    std::string replay;  // the replay file's bytes
+    int attempts = 0;    // failed deliveries so far
+    std::string run;     // the service's run id once it took the report; empty before
   };
 
   ScoresOutbox() = default;
@@ -29,7 +29,8 @@ class ScoresOutbox {
   ScoresOutbox(const ScoresOutbox&) = delete;
   ScoresOutbox& operator=(const ScoresOutbox&) = delete;
 
-  // Opens (and makes) the table in the SQLite file at path; false when it cannot be used.
+  // Opens (and makes) the table in the SQLite file at path (or a "file:" URI); false when it
+  // cannot be used.
   bool Open(const std::string& path);
   bool IsOpen() const { return db_ != nullptr; }
 

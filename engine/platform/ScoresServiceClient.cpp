@@ -97,12 +97,18 @@ void ScoresServiceClient::Activate() {
     log_.Warning("Score service: '" + config_.url + "' is not used (" + why + "); scores stay on this machine");
     return;
   }
-  mainOutbox_.Open(config_.scoresPath);
+  // A board in memory (tests, tools): both connections share one database in memory.
+  outboxPath_ =
+      config_.scoresPath == ":memory:"
+          ? "file:hoplark-outbox-" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "?mode=memory&cache=shared"
+          : config_.scoresPath;
+  mainOutbox_.Open(outboxPath_);
   if (PreferencesStore* prefs = config_.prefs ? config_.prefs() : nullptr) {
     const std::lock_guard<std::mutex> lock(mutex_);
     token_ = prefs->GetText(kTokenKey);
     player_ = prefs->GetText(kPlayerKey);
   }
+  if (const std::string player = playerId(); !player.empty() && config_.playerIdKnown) config_.playerIdKnown(player);
   log_.Info("Score service: " + config_.url);
   worker_ = std::thread([this] { Run(); });
 }
@@ -116,7 +122,7 @@ void ScoresServiceClient::Post(Job job) {
 }
 
 void ScoresServiceClient::Run() {
-  workerOutbox_.Open(config_.scoresPath);
+  workerOutbox_.Open(outboxPath_);
   std::unique_lock<std::mutex> lock(mutex_);
   deliverSoon_ = true;
   while (!stop_) {
@@ -200,6 +206,7 @@ void ScoresServiceClient::Register(SuccessAnswer answer) {
     }
     wake_.notify_all();
     log_.Info("Score service: signed in as player " + player);
+    if (config_.playerIdKnown) config_.playerIdKnown(player);
     if (answer) answer(true);
   });
 }
@@ -207,7 +214,7 @@ void ScoresServiceClient::Register(SuccessAnswer answer) {
 void ScoresServiceClient::ReportScore(int64_t score, const std::string& leaderboardId, SuccessAnswer answer) {
   DesktopGamesService::ReportScore(score, leaderboardId, std::move(answer));
   if (!usable_ || playerId().empty()) return;  // rounds before the first sign-in stay local
-  const std::string replay = replayOfLastRound ? replayOfLastRound() : std::string();
+  const std::string replay = config_.replayOf ? config_.replayOf(score) : std::string();
   if (replay.empty()) return;
   if (!mainOutbox_.Add(leaderboardId, score, replay, Now())) {
     log_.Warning("Score service: the report could not be queued; it stays on this machine");
@@ -244,7 +251,8 @@ void ScoresServiceClient::Deliver() {
     }
     if (TryAgainLater(response.status)) {
       offline_ = true;
-      const double wait = std::min(config_.maxRetrySeconds, config_.firstRetrySeconds * std::pow(2.0, item->attempts));
+      const double wait =
+          std::min(config_.maxRetrySeconds, config_.firstRetrySeconds * std::pow(2.0, std::min(item->attempts, 30)));
       const int64_t due = Now() + std::max<int64_t>(response.retryAfter, static_cast<int64_t>(std::ceil(wait)));
       workerOutbox_.Postpone(item->id, due);
       return;  // the service is away: the others wait as well
@@ -339,6 +347,12 @@ void ScoresServiceClient::LoadBoard(const std::string& leaderboardId, ScoresAnsw
     pending = std::move(s);
   }
   if (pending) scores.push_back(std::move(*pending));
+  // As many rows as the screen has: the player's own rows stay, the lowest others make room.
+  while (scores.size() > static_cast<size_t>(kMaxLoaded)) {
+    auto other = std::find_if(scores.rbegin(), scores.rend(), [](const auto& s) { return !s.isLocalPlayer; });
+    if (other == scores.rend()) break;
+    scores.erase(std::next(other).base());
+  }
   answer(std::move(scores));
 }
 

@@ -29,6 +29,13 @@ struct ScoresServiceConfig {
   std::function<PreferencesStore*()> prefs;
   // Where the client hands its own main-thread work (storing the sign-in, the local fallback).
   std::shared_ptr<MainThreadQueue> mainThread;
+  // The replay file's bytes of the run so far claiming a score (Device::RunReplay); called on the
+  // main thread when a score is reported. Without it, or when it gives nothing, the score stays
+  // on the local board.
+  std::function<std::string(int64_t score)> replayOf;
+  // Told the service's id of the player, at start-up and after the first sign-in (main thread);
+  // the game mixes it into the round's random source (Engine::SetPlayerId).
+  std::function<void(const std::string& playerId)> playerIdKnown;
   double firstRetrySeconds = 2.0;  // wait after the first failed delivery; doubles each time
   double maxRetrySeconds = 600.0;
   long requestSeconds = 20;  // longest wait for one answer
@@ -61,10 +68,6 @@ class ScoresServiceClient : public DesktopGamesService {
   // Downloads the replay of a listed run; empty when it cannot be had.
   void LoadReplay(const std::string& run, std::function<void(std::string bytes)> answer) override;
 
-  // The replay file's bytes of the round that just ended (set by the host that records rounds);
-  // called on the main thread when a score is reported. Without it, or when it gives nothing,
-  // scores stay on the local board.
-  std::function<std::string()> replayOfLastRound;
   // The service's id of the signed-in player; empty before the first sign-in. Main thread.
   std::string playerId() const;
   // Reports waiting or being verified (for the state dump and tests); main thread.
@@ -78,7 +81,7 @@ class ScoresServiceClient : public DesktopGamesService {
   using Job = std::function<void()>;
   void Post(Job job);
   void Run();
-  void Deliver();              // worker: sends what the outbox holds that is due
+  void Deliver();                       // worker: sends what the outbox holds that is due
   void Register(SuccessAnswer answer);  // worker
   void LoadBoard(const std::string& leaderboardId, ScoresAnswer answer);  // worker
   void FallBackToLocal(const std::string& leaderboardId, ScoresAnswer answer);
@@ -89,6 +92,7 @@ class ScoresServiceClient : public DesktopGamesService {
 
   ScoresServiceConfig config_;
   Log& log_;
+  std::string outboxPath_;
   ScoresOutbox mainOutbox_;    // main thread: reports go in here at once
   ScoresOutbox workerOutbox_;  // the worker's own connection
   bool begun_ = false;         // Activate ran

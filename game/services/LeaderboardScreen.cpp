@@ -61,6 +61,7 @@ void LeaderboardScreen::Close() {
 }
 
 void LeaderboardScreen::Fill(const std::vector<eng::LeaderboardScore>& scores) {
+  runs_.assign(rows.size(), std::string());
   for (size_t i = 0; i < rows.size(); ++i) {
     Row& row = rows[i];
     const bool used = i < scores.size();
@@ -71,7 +72,8 @@ void LeaderboardScreen::Fill(const std::vector<eng::LeaderboardScore>& scores) {
     for (eng::Text* text : {row.name.Get(), row.score.Get(), row.date.Get()})
       if (text) text->color = color;
     if (row.name) {
-      const std::string place = std::to_string(i + 1) + ". ";
+      // The shared board says each row's place; a player's own row below the top has its own.
+      const std::string place = std::to_string(s.rank > 0 ? s.rank : static_cast<int64_t>(i + 1)) + ". ";
       for (size_t chars = kNameChars; chars > 0; --chars) {
         row.name->setText(place + ShortName(s.playerId, chars));
         if (ShrinkToFit(*row.name, row.nameFontSize, row.nameFontSize * kNameMinScale)) break;
@@ -82,10 +84,34 @@ void LeaderboardScreen::Fill(const std::vector<eng::LeaderboardScore>& scores) {
       ShrinkToFit(*row.score, row.scoreFontSize, 1.0f);
     }
     // The day is enough on screen; the log keeps the time as well.
-    if (row.date) row.date->setText(eng::FormatDateTime(s.date).substr(0, 10));
+    if (row.date) row.date->setText(s.pending ? pendingText : eng::FormatDateTime(s.date).substr(0, 10));
     if (row.mark) row.mark->SetActive(s.isLocalPlayer);
+    if (!s.pending) runs_[i] = s.run;
+    if (row.watch) row.watch->SetActive(!runs_[i].empty());
   }
-  if (status) status->setText(scores.empty() ? emptyText : "");
+  std::string note = scores.empty() ? emptyText : "";
+  // Only a client with a shared board says it is offline; the local board alone never is.
+  if (engine().device().gamesService().client() && engine().device().gamesService().Offline()) note = offlineText;
+  if (status) status->setText(note);
+}
+
+bool LeaderboardScreen::Watch(size_t index) {
+  if (index >= runs_.size() || runs_[index].empty()) return false;
+  eng::Device& device = engine().device();
+  if (!device.watchReplayHook) {
+    engine().log().Warning("Leaderboard: this build has no replay viewer; run " + runs_[index] + " is not shown");
+    return false;
+  }
+  const eng::Ref<LeaderboardScreen> self = this;
+  device.gamesService().LoadReplay(runs_[index], [self](std::string bytes) {
+    if (!self) return;
+    if (bytes.empty()) {
+      self->engine().log().Warning("Leaderboard: the run's replay could not be downloaded");
+      return;
+    }
+    if (self->engine().device().watchReplayHook) self->engine().device().watchReplayHook(bytes);
+  });
+  return true;
 }
 
 void LeaderboardScreen::Remap(const eng::CloneMap& map) {
@@ -95,6 +121,7 @@ void LeaderboardScreen::Remap(const eng::CloneMap& map) {
     map(row.score);
     map(row.date);
     map(row.mark);
+    map(row.watch);
   }
   map(scr_main);
   map(status);

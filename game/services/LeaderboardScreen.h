@@ -25,7 +25,8 @@ class LeaderboardScreen : public eng::Behaviour<LeaderboardScreen> {
     eng::Ref<eng::Text> name;  // "1. name"
     eng::Ref<eng::Text> score;
     eng::Ref<eng::Text> date;
-    eng::Ref<eng::GameObject> mark;  // shown on the player's own entry
+    eng::Ref<eng::GameObject> mark;   // shown on the player's own entry
+    eng::Ref<eng::GameObject> watch;  // shown on an entry whose run can be watched; pressing the row watches it
     // Type sizes the row is laid out for; a text too wide for its box is set smaller.
     float nameFontSize = 50.0f;
     float scoreFontSize = 60.0f;
@@ -37,6 +38,10 @@ class LeaderboardScreen : public eng::Behaviour<LeaderboardScreen> {
   eng::Ref<eng::Text> status;
   std::string loadingText = "Loading...";
   std::string emptyText = "No scores yet";
+  // Under the rows when the shared board could not be reached and this machine's board shows.
+  std::string offlineText = "Offline: the scores of this machine";
+  // In place of the date of a run the service is still verifying.
+  std::string pendingText = "being verified";
   eng::Color rowColor{1.0f};
   eng::Color ownColor{1.0f, 0.85f, 0.3f, 1.0f};
 
@@ -52,12 +57,16 @@ class LeaderboardScreen : public eng::Behaviour<LeaderboardScreen> {
   void Close();
   // Fills the rows from loaded scores, best first.
   void Fill(const std::vector<eng::LeaderboardScore>& scores);
+  // Watches the run shown in row `index`: downloads its replay and hands it to the device's
+  // replay viewer. False (and nothing happens) when the row has no run or there is no viewer.
+  bool Watch(size_t index);
 
  protected:
   void Remap(const eng::CloneMap& map) override;
 
  private:
-  int request_ = 0;  // answers of an earlier opening are stale
+  int request_ = 0;                // answers of an earlier opening are stale
+  std::vector<std::string> runs_;  // the run shown in each row; empty for none
 };
 
 }  // namespace game

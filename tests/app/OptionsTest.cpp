@@ -104,11 +104,27 @@ TEST(Options, RejectsBadValuesWithAReason) {
 // A valid value for every option that takes one; the test below checks that --help lists no
 // other option with a value, so a new option gets its row here.
 const std::vector<std::pair<std::string, std::string>> kValues = {
-    {"--dt", "0.02"},           {"--seed", "4"},          {"--frames", "300"},    {"--prefs", "/tmp/p=1.sqlite"},
-    {"--script", "s.txt"},      {"--autoplay", "random"}, {"--rounds", "3"},      {"--round-length", "7"},
-    {"--dump", "d.json"},       {"--trace", "t.jsonl"},   {"--trace-every", "5"}, {"--screenshot", "s.png"},
-    {"--size", "1080x2340"},    {"--dpi", "420"},         {"--lang", "ru"},       {"--max-fps", "144"},
-    {"--frame-stats", "f.txt"}, {"--record", "r.txt"},    {"--replay", "r.bin"},  {"--player", "p-1"},
+    {"--dt", "0.02"},
+    {"--seed", "4"},
+    {"--frames", "300"},
+    {"--prefs", "/tmp/p=1.sqlite"},
+    {"--script", "s.txt"},
+    {"--autoplay", "random"},
+    {"--rounds", "3"},
+    {"--round-length", "7"},
+    {"--dump", "d.json"},
+    {"--trace", "t.jsonl"},
+    {"--trace-every", "5"},
+    {"--screenshot", "s.png"},
+    {"--size", "1080x2340"},
+    {"--dpi", "420"},
+    {"--lang", "ru"},
+    {"--max-fps", "144"},
+    {"--frame-stats", "f.txt"},
+    {"--record", "r.txt"},
+    {"--replay", "r.bin"},
+    {"--player", "p-1"},
+    {"--scores-server", "https://scores.example.org"},
 };
 
 // Each option with a value, in both of its forms, next to --autoplay (which --rounds needs).

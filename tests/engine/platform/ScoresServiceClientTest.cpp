@@ -1,0 +1,276 @@
+// The game's client of the shared score service, against a fake service on loopback: sign-in,
+// reports with their replay through the outbox, retries, the board, and a service that is away
+// or never answers.
+#include "engine/platform/ScoresServiceClient.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "engine/platform/GamesService.h"
+#include "engine/platform/HttpClient.h"
+#include "engine/scene/Log.h"
+#include "engine/store/PreferencesStore.h"
+#include "tests/engine/platform/FakeScoresService.h"
+
+namespace {
+
+using eng::ScoresServiceClient;
+using enginetest::FakeScoresService;
+
+const std::string kReplay = std::string("\x00\x01replay bytes\xff", 15);
+
+class ScoresServiceClientTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = testing::TempDir() + "scores-client-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    log_.SetEcho(false);
+    prefs_ = eng::PreferencesStore::OpenInMemory(log_);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  // A client as a launch of the game makes it, activated, with a service at `url`.
+  std::unique_ptr<ScoresServiceClient> Launch(const std::string& url) {
+    eng::ScoresServiceConfig config;
+    config.url = url;
+    config.playerName = "ann";
+    config.scoresPath = folder_ + "/prefs.scores.sqlite";
+    config.prefs = [this] { return prefs_.get(); };
+    config.mainThread = queue_;
+    config.replayOf = [](int64_t) { return kReplay; };
+    config.playerIdKnown = [this](const std::string& id) { knownPlayer_ = id; };
+    config.firstRetrySeconds = 0.05;  // whole seconds in the outbox: one second, then two, ...
+    config.requestSeconds = 5;
+    auto client = std::make_unique<ScoresServiceClient>(std::move(config), log_);
+    client->Activate();
+    return client;
+  }
+  // Runs the main thread's queue, as frames do, until `done` or 10 s have passed.
+  template <class Done>
+  bool Pump(Done done) {
+    for (int i = 0; i < 2000; ++i) {
+      queue_->Deliver();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+  bool SignIn(ScoresServiceClient& client) {
+    std::optional<bool> answer;
+    client.Authenticate([&](bool ok) { answer = ok; });
+    return Pump([&] { return answer.has_value(); }) && *answer;
+  }
+  std::vector<eng::LeaderboardScore> Load(ScoresServiceClient& client) {
+    std::optional<std::vector<eng::LeaderboardScore>> answer;
+    client.LoadScores("board", [&](std::vector<eng::LeaderboardScore> scores) { answer = std::move(scores); });
+    EXPECT_TRUE(Pump([&] { return answer.has_value(); }));
+    return answer.value_or(std::vector<eng::LeaderboardScore>{});
+  }
+  int Runs(FakeScoresService& service) {
+    const std::lock_guard<std::mutex> lock(service.mutex);
+    return static_cast<int>(service.runs.size());
+  }
+  bool AllDelivered(ScoresServiceClient& client) {
+    for (const auto& item : client.Outbox())
+      if (item.run.empty()) return false;
+    return true;
+  }
+
+  std::string folder_;
+  eng::Log log_;
+  std::unique_ptr<eng::PreferencesStore> prefs_;
+  std::shared_ptr<eng::MainThreadQueue> queue_ = std::make_shared<eng::MainThreadQueue>();
+  std::string knownPlayer_;
+};
+
+TEST_F(ScoresServiceClientTest, SignInRegistersOnceAndTheTokenIsNeverLogged) {
+  FakeScoresService service;
+  service.Start();
+  {
+    auto client = Launch(service.url());
+    EXPECT_TRUE(client->playerId().empty());
+    ASSERT_TRUE(SignIn(*client));
+    EXPECT_EQ(client->playerId(), "17");
+    EXPECT_EQ(knownPlayer_, "17") << "the game mixes the id into its rounds";
+  }
+  EXPECT_EQ(prefs_->GetText(ScoresServiceClient::kPlayerKey), "17");
+  EXPECT_EQ(prefs_->GetText(ScoresServiceClient::kTokenKey), service.token);
+  EXPECT_TRUE(eng::PreferencesStore::IsSecretKey(ScoresServiceClient::kTokenKey)) << "kept out of the dump";
+  knownPlayer_.clear();
+  auto next = Launch(service.url());
+  EXPECT_EQ(knownPlayer_, "17") << "known from the store at the next launch";
+  ASSERT_TRUE(SignIn(*next));
+  EXPECT_EQ(service.registrations, 1) << "registered once";
+  EXPECT_EQ(service.registeredName, "ann");
+  for (const auto& line : log_.Lines()) EXPECT_EQ(line.text.find(service.token), std::string::npos) << line.text;
+}
+
+TEST_F(ScoresServiceClientTest, AReportCarriesItsReplayAndTheLocalBoardHasItAtOnce) {
+  FakeScoresService service;
+  service.Start();
+  auto client = Launch(service.url());
+  std::optional<bool> signedIn, early;
+  client->Authenticate([&](bool ok) { signedIn = ok; });
+  client->ReportScore(5, "board", [&](bool ok) { early = ok; });  // before the service answered
+  EXPECT_EQ(early, true) << "the local board took it";
+  ASSERT_TRUE(Pump([&] { return signedIn.has_value(); }));
+  std::optional<bool> taken;
+  client->ReportScore(42, "board", [&](bool ok) { taken = ok; });
+  EXPECT_EQ(taken, true) << "answered by the local board, inside the call";
+  ASSERT_TRUE(Pump([&] { return Runs(service) == 1 && AllDelivered(*client); }));
+  const std::lock_guard<std::mutex> lock(service.mutex);
+  EXPECT_EQ(service.runs[0].score, 42) << "the round before the sign-in stays local";
+  EXPECT_EQ(service.runs[0].leaderboard, "board");
+  EXPECT_EQ(service.runs[0].replayBase64, eng::Base64(kReplay));
+  EXPECT_EQ(service.authorizations.back(), "Bearer " + service.token);
+  ASSERT_EQ(client->Outbox().size(), 1u);
+  EXPECT_EQ(client->Outbox()[0].run, "1") << "kept until the service decides it";
+}
+
+// Offline for three rounds, then the service is back (at the next launch): each report is sent
+// once, and a busy service (503, 429 with Retry-After) is tried again until it takes them.
+TEST_F(ScoresServiceClientTest, ReportsThatCannotBeDeliveredWaitAndGoOnceAcrossLaunches) {
+  FakeScoresService service;
+  const int port = service.Start();
+  {
+    auto client = Launch(service.url());
+    ASSERT_TRUE(SignIn(*client));
+  }
+  service.Stop();
+  {
+    auto offline = Launch(service.url());
+    for (int score : {11, 12, 13}) offline->ReportScore(score, "board", nullptr);
+    ASSERT_TRUE(Pump([&] {
+      const auto items = offline->Outbox();
+      return items.size() == 3 && std::all_of(items.begin(), items.end(), [](const auto& i) { return i.attempts > 0; });
+    }));
+    EXPECT_TRUE(offline->Offline());
+  }
+  ASSERT_EQ(service.Start(port), port);
+  service.failFirst = {503, 503, 429};
+  service.retryAfter = 1;
+  auto online = Launch(service.url());
+  ASSERT_TRUE(Pump([&] { return Runs(service) == 3 && AllDelivered(*online); }))
+      << service.submissions << " submissions; " << online->Outbox().size() << " in the outbox; " << [&] {
+           std::string all;
+           for (const auto& l : log_.Lines()) all += l.text + "\n";
+           return all;
+         }();
+  const std::lock_guard<std::mutex> lock(service.mutex);
+  EXPECT_EQ(service.submissions, 6) << "three refusals, then each report once";
+  std::vector<int64_t> scores;
+  for (const auto& run : service.runs) scores.push_back(run.score);
+  EXPECT_EQ(scores, (std::vector<int64_t>{11, 12, 13}));
+  EXPECT_FALSE(online->Offline());
+}
+
+TEST_F(ScoresServiceClientTest, TheBoardShowsTheTopTheOwnRankAndRunsBeingVerified) {
+  FakeScoresService service;
+  service.Start();
+  service.topJson = R"([{"rank": 1, "player": "3", "name": "zoe", "score": 90, "date": "2026-12-24T17:05:09Z", "run": "8"},
+                        {"rank": 2, "player": "4", "name": "bob", "score": 70, "date": "2026-12-24T18:00:00Z", "run": 9}])";
+  service.aroundJson["17"] = R"([{"rank": 37, "player": "17", "name": "ann", "score": 12, "date": "2026-12-25T10:00:00Z", "run": "31"}])";
+  auto client = Launch(service.url());
+  ASSERT_TRUE(SignIn(*client));
+  client->ReportScore(50, "board", nullptr);
+  ASSERT_TRUE(Pump([&] { return AllDelivered(*client) && !client->Outbox().empty(); }));
+
+  const auto scores = Load(*client);
+  ASSERT_EQ(scores.size(), 4u);
+  EXPECT_EQ(scores[0].playerId, "zoe");
+  EXPECT_EQ(scores[0].rank, 1);
+  EXPECT_EQ(scores[0].run, "8");
+  EXPECT_EQ(eng::FormatDateTime(scores[0].date).substr(0, 4), "2026");
+  EXPECT_EQ(scores[1].run, "9");
+  EXPECT_EQ(scores[2].rank, 37);
+  EXPECT_TRUE(scores[2].isLocalPlayer);
+  EXPECT_FALSE(scores[2].pending);
+  EXPECT_EQ(scores[3].value, 50);
+  EXPECT_TRUE(scores[3].pending) << "the new best is still being verified";
+  EXPECT_FALSE(client->Offline());
+
+  // Once decided, the run leaves the outbox.
+  {
+    const std::lock_guard<std::mutex> lock(service.mutex);
+    service.runStatus["1"] = "verified";
+  }
+  EXPECT_EQ(Load(*client).size(), 3u);
+  EXPECT_TRUE(client->Outbox().empty());
+
+  std::optional<std::string> replay;
+  client->LoadReplay("8", [&](std::string bytes) { replay = std::move(bytes); });
+  ASSERT_TRUE(Pump([&] { return replay.has_value(); }));
+  EXPECT_EQ(*replay, "replay of run 8");
+
+  // The service away: this machine's board, and the client says it is offline.
+  service.Stop();
+  const auto local = Load(*client);
+  ASSERT_EQ(local.size(), 1u);
+  EXPECT_EQ(local[0].value, 50);
+  EXPECT_TRUE(local[0].isLocalPlayer);
+  EXPECT_TRUE(client->Offline());
+}
+
+// A service that takes the connection and never answers holds up nothing: the call returns at
+// once, the main thread's queue keeps running, and the game can close at any moment.
+TEST_F(ScoresServiceClientTest, AServiceThatNeverAnswersHoldsUpNothing) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 8), 0);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+
+  auto client = Launch(url);
+  bool signedIn = false, loaded = false;
+  client->Authenticate([&](bool) { signedIn = true; });
+  client->LoadScores("board", [&](std::vector<eng::LeaderboardScore>) { loaded = true; });
+  for (int frame = 0; frame < 30; ++frame) {
+    queue_->Deliver();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_FALSE(signedIn);
+  EXPECT_FALSE(loaded);
+  client.reset();  // gives up on the requests under way
+  queue_->Deliver();
+  EXPECT_FALSE(loaded) << "no answer after the client is gone";
+  close(listener);
+}
+
+TEST(ServiceAddress, PlainHttpOnlyToThisMachine) {
+  const struct {
+    const char* url;
+    bool usable;
+  } cases[] = {{"https://scores.example.org", true},      {"https://scores.example.org:8443/x", true},
+               {"http://127.0.0.1:8080", true},           {"http://127.5.6.7", true},
+               {"http://localhost:9000/", true},          {"http://[::1]:9000", true},
+               {"http://scores.example.org", false},      {"http://127.0.0.1.example.org", false},
+               {"http://localhost@scores.example.org", false}, {"ftp://127.0.0.1", false},
+               {"127.0.0.1:8080", false},                 {"", false}};
+  for (const auto& c : cases) {
+    std::string why;
+    EXPECT_EQ(eng::IsUsableServiceUrl(c.url, false, why), c.usable) << c.url << ": " << why;
+  }
+  std::string why;
+  EXPECT_TRUE(eng::IsUsableServiceUrl("http://scores.lan:8080", true, why)) << "told otherwise";
+}
+
+TEST(ServiceAddress, Base64IsTheStandardAlphabetWithPadding) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},         {"f", "Zg=="},           {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"},
+      {std::string("\xff\xfe\x00", 3), "//4A"}};
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(eng::Base64(bytes), text);
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// The game on the shared score board: sign-in, a new best with its replay, the board with the
+// player's row, the offline note, and a service that never answers holding up no frame.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/StateDump.h"
+#include "engine/platform/HttpClient.h"
+#include "engine/platform/ScoresServiceClient.h"
+#include "engine/ui/Text.h"
+#include "game/core/Globals.h"
+#include "game/services/Leaderboard.h"
+#include "game/services/LeaderboardScreen.h"
+#include "game/ui/GameMenu.h"
+#include "tests/engine/platform/FakeScoresService.h"
+#include "tests/game/gameplay/RoundFixture.h"
+
+namespace {
+
+using game::Globals;
+
+game::LeaderboardScreen& Board() { return *Globals::menu->scr_leaderboard->GetComponent<game::LeaderboardScreen>(); }
+
+app::SessionOptions OnService(const std::string& url) {
+  app::SessionOptions options = gametest::Options();
+  options.scoresServer = url;
+  // What the runner's recorder gives a report: here, a stand-in that names the claim.
+  options.configure = [](eng::Engine& engine) {
+    engine.device().runReplayHook = [](int64_t score) { return "replay claiming " + std::to_string(score); };
+  };
+  return options;
+}
+
+// Frames until `done`, at most 10 s of real time: answers come from another thread.
+template <class Done>
+bool FramesUntil(gametest::Round& round, Done done) {
+  for (int i = 0; i < 1000; ++i) {
+    round.session().Frames(1);
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+std::vector<std::string> ShownRows() {
+  std::vector<std::string> out;
+  for (const auto& row : Board().rows)
+    if (row.root && row.root->activeSelf()) out.push_back(row.name->text() + "|" + row.score->text() + "|" + row.date->text());
+  return out;
+}
+
+TEST(SharedBoard, ANewBestGoesToTheSharedBoardWithItsReplayAndTheBoardShowsIt) {
+  enginetest::FakeScoresService service;
+  service.Start();
+  gametest::Round round(OnService(service.url()));
+  ASSERT_TRUE(FramesUntil(round, [] { return Globals::leaderboard->signedIn(); }));
+  EXPECT_EQ(Globals::leaderboard->txtdebug->text(), "Login Success");
+  ASSERT_TRUE(FramesUntil(round, [&] { return round.engine().playerId() == "17"; }));
+  const nlohmann::json prefs = app::DumpState(round.engine())["prefs"];
+  EXPECT_EQ(prefs["ScoresPlayer"], "17");
+  EXPECT_FALSE(prefs.contains(eng::ScoresServiceClient::kTokenKey)) << "the token is never dumped";
+  EXPECT_EQ(prefs.dump().find(service.token), std::string::npos);
+
+  round.LoseAfter(2);
+  ASSERT_EQ(Globals::scoreBest, 4);
+  ASSERT_TRUE(FramesUntil(round, [&] {
+    const std::lock_guard<std::mutex> lock(service.mutex);
+    return service.runs.size() == 1;
+  }));
+  {
+    const std::lock_guard<std::mutex> lock(service.mutex);
+    EXPECT_EQ(service.runs[0].score, 4);
+    EXPECT_EQ(service.runs[0].replayBase64, eng::Base64("replay claiming 4"));
+    service.topJson = R"([{"rank": 1, "player": "3", "name": "zoe", "score": 90, "date": "2026-12-24T17:05:09Z", "run": "8"}])";
+  }
+  round.RunUntilMenu();
+  Board().Open();
+  ASSERT_TRUE(FramesUntil(round, [] { return Board().status->text() != Board().loadingText; }));
+  EXPECT_EQ(ShownRows(), (std::vector<std::string>{"1. zoe|90|2026-12-24", "2. " + eng::DesktopGamesService::LocalUserName() + "|4|" + Board().pendingText}));
+  EXPECT_EQ(Board().status->text(), "");
+
+  // The service away: the local board, with the note.
+  service.Stop();
+  Board().Open();
+  ASSERT_TRUE(FramesUntil(round, [] { return Board().status->text() != Board().loadingText; }));
+  EXPECT_EQ(Board().status->text(), Board().offlineText);
+  ASSERT_EQ(ShownRows().size(), 1u);
+  EXPECT_NE(ShownRows()[0].find("|4|"), std::string::npos) << ShownRows()[0];
+}
+
+TEST(SharedBoard, AServiceThatNeverAnswersHoldsUpNoFrame) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 8), 0);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  {
+    gametest::Round round(OnService("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port))));
+    round.session().Frames(5);
+    Board().Open();
+    // A whole round is played while the sign-in and the board wait for their answers.
+    round.LoseAfter(3);
+    round.RunUntilMenu();
+    EXPECT_EQ(Globals::scoreBest, 6);
+    EXPECT_EQ(Board().status->text(), Board().loadingText);
+    EXPECT_FALSE(Globals::leaderboard->signedIn()) << "the sign-in is still waiting";
+    EXPECT_EQ(Globals::leaderboard->txtdebug->text(), "Score Sended Success") << "the local board has the best";
+  }  // closing does not wait for the service either
+  close(listener);
+}
+
+}  // namespace
