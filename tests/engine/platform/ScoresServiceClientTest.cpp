@@ -174,9 +174,11 @@ TEST_F(ScoresServiceClientTest, ReportsThatCannotBeDeliveredWaitAndGoOnceAcrossL
 TEST_F(ScoresServiceClientTest, TheBoardShowsTheTopTheOwnRankAndRunsBeingVerified) {
   FakeScoresService service;
   service.Start();
-  service.topJson = R"([{"rank": 1, "player": "3", "name": "zoe", "score": 90, "date": "2026-12-24T17:05:09Z", "run": "8"},
+  service.topJson =
+      R"([{"rank": 1, "player": "3", "name": "zoe", "score": 90, "date": "2026-12-24T17:05:09Z", "run": "8"},
                         {"rank": 2, "player": "4", "name": "bob", "score": 70, "date": "2026-12-24T18:00:00Z", "run": 9}])";
-  service.aroundJson["17"] = R"([{"rank": 37, "player": "17", "name": "ann", "score": 12, "date": "2026-12-25T10:00:00Z", "run": "31"}])";
+  service.aroundJson["17"] =
+      R"([{"rank": 37, "player": "17", "name": "ann", "score": 12, "date": "2026-12-25T10:00:00Z", "run": "31"}])";
   auto client = Launch(service.url());
   ASSERT_TRUE(SignIn(*client));
   client->ReportScore(50, "board", nullptr);
@@ -252,12 +254,18 @@ TEST(ServiceAddress, PlainHttpOnlyToThisMachine) {
   const struct {
     const char* url;
     bool usable;
-  } cases[] = {{"https://scores.example.org", true},      {"https://scores.example.org:8443/x", true},
-               {"http://127.0.0.1:8080", true},           {"http://127.5.6.7", true},
-               {"http://localhost:9000/", true},          {"http://[::1]:9000", true},
-               {"http://scores.example.org", false},      {"http://127.0.0.1.example.org", false},
-               {"http://localhost@scores.example.org", false}, {"ftp://127.0.0.1", false},
-               {"127.0.0.1:8080", false},                 {"", false}};
+  } cases[] = {{"https://scores.example.org", true},
+               {"https://scores.example.org:8443/x", true},
+               {"http://127.0.0.1:8080", true},
+               {"http://127.5.6.7", true},
+               {"http://localhost:9000/", true},
+               {"http://[::1]:9000", true},
+               {"http://scores.example.org", false},
+               {"http://127.0.0.1.example.org", false},
+               {"http://localhost@scores.example.org", false},
+               {"ftp://127.0.0.1", false},
+               {"127.0.0.1:8080", false},
+               {"", false}};
   for (const auto& c : cases) {
     std::string why;
     EXPECT_EQ(eng::IsUsableServiceUrl(c.url, false, why), c.usable) << c.url << ": " << why;
@@ -268,8 +276,8 @@ TEST(ServiceAddress, PlainHttpOnlyToThisMachine) {
 
 TEST(ServiceAddress, Base64IsTheStandardAlphabetWithPadding) {
   const std::pair<std::string, std::string> cases[] = {
-      {"", ""},         {"f", "Zg=="},           {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"},
-      {std::string("\xff\xfe\x00", 3), "//4A"}};
+      {"", ""},        {"f", "Zg=="},          {"fo", "Zm8="},
+      {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}, {std::string("\xff\xfe\x00", 3), "//4A"}};
   for (const auto& [bytes, text] : cases) EXPECT_EQ(eng::Base64(bytes), text);
 }
 

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <thread>
 
+#include "app/Autoplayer.h"
+#include "app/ReplayVerifier.h"
 #include "app/StateDump.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/ScoresServiceClient.h"
@@ -28,10 +30,6 @@ game::LeaderboardScreen& Board() { return *Globals::menu->scr_leaderboard->GetCo
 app::SessionOptions OnService(const std::string& url) {
   app::SessionOptions options = gametest::Options();
   options.scoresServer = url;
-  // What the runner's recorder gives a report: here, a stand-in that names the claim.
-  options.configure = [](eng::Engine& engine) {
-    engine.device().runReplayHook = [](int64_t score) { return "replay claiming " + std::to_string(score); };
-  };
   return options;
 }
 
@@ -49,47 +47,68 @@ bool FramesUntil(gametest::Round& round, Done done) {
 std::vector<std::string> ShownRows() {
   std::vector<std::string> out;
   for (const auto& row : Board().rows)
-    if (row.root && row.root->activeSelf()) out.push_back(row.name->text() + "|" + row.score->text() + "|" + row.date->text());
+    if (row.root && row.root->activeSelf())
+      out.push_back(row.name->text() + "|" + row.score->text() + "|" + row.date->text());
   return out;
 }
 
 TEST(SharedBoard, ANewBestGoesToTheSharedBoardWithItsReplayAndTheBoardShowsIt) {
   enginetest::FakeScoresService service;
   service.Start();
-  gametest::Round round(OnService(service.url()));
-  ASSERT_TRUE(FramesUntil(round, [] { return Globals::leaderboard->signedIn(); }));
-  EXPECT_EQ(Globals::leaderboard->txtdebug->text(), "Login Success");
-  ASSERT_TRUE(FramesUntil(round, [&] { return round.engine().playerId() == "17"; }));
-  const nlohmann::json prefs = app::DumpState(round.engine())["prefs"];
-  EXPECT_EQ(prefs["ScoresPlayer"], "17");
-  EXPECT_FALSE(prefs.contains(eng::ScoresServiceClient::kTokenKey)) << "the token is never dumped";
-  EXPECT_EQ(prefs.dump().find(service.token), std::string::npos);
-
-  round.LoseAfter(2);
-  ASSERT_EQ(Globals::scoreBest, 4);
-  ASSERT_TRUE(FramesUntil(round, [&] {
-    const std::lock_guard<std::mutex> lock(service.mutex);
-    return service.runs.size() == 1;
-  }));
+  std::string submitted;
+  int best = 0;
   {
-    const std::lock_guard<std::mutex> lock(service.mutex);
-    EXPECT_EQ(service.runs[0].score, 4);
-    EXPECT_EQ(service.runs[0].replayBase64, eng::Base64("replay claiming 4"));
-    service.topJson = R"([{"rank": 1, "player": "3", "name": "zoe", "score": 90, "date": "2026-12-24T17:05:09Z", "run": "8"}])";
-  }
-  round.RunUntilMenu();
-  Board().Open();
-  ASSERT_TRUE(FramesUntil(round, [] { return Board().status->text() != Board().loadingText; }));
-  EXPECT_EQ(ShownRows(), (std::vector<std::string>{"1. zoe|90|2026-12-24", "2. " + eng::DesktopGamesService::LocalUserName() + "|4|" + Board().pendingText}));
-  EXPECT_EQ(Board().status->text(), "");
+    gametest::Round round(OnService(service.url()));
+    ASSERT_TRUE(FramesUntil(round, [] { return Globals::leaderboard->signedIn(); }));
+    EXPECT_EQ(Globals::leaderboard->txtdebug->text(), "Login Success");
+    ASSERT_TRUE(FramesUntil(round, [&] { return round.engine().playerId() == "17"; }));
+    const nlohmann::json prefs = app::DumpState(round.engine())["prefs"];
+    EXPECT_EQ(prefs["ScoresPlayer"], "17");
+    EXPECT_FALSE(prefs.contains(eng::ScoresServiceClient::kTokenKey)) << "the token is never dumped";
+    EXPECT_EQ(prefs.dump().find(service.token), std::string::npos);
 
-  // The service away: the local board, with the note.
-  service.Stop();
-  Board().Open();
-  ASSERT_TRUE(FramesUntil(round, [] { return Board().status->text() != Board().loadingText; }));
-  EXPECT_EQ(Board().status->text(), Board().offlineText);
-  ASSERT_EQ(ShownRows().size(), 1u);
-  EXPECT_NE(ShownRows()[0].find("|4|"), std::string::npos) << ShownRows()[0];
+    // A round played by input alone, as a player would, so that its replay plays back the same.
+    app::Autoplayer player(app::AutoplayMode::Perfect, 2, 1);
+    for (int frame = 0; frame < 2000 && Globals::gameState != game::State::gameOver; ++frame) {
+      round.engine().input().BeginFrame();
+      player.Apply(round.engine());
+      round.engine().Frame(1.0f / 60.0f);
+    }
+    best = Globals::scoreBest;
+    ASSERT_GT(best, 0);
+    ASSERT_TRUE(FramesUntil(round, [&] {
+      const std::lock_guard<std::mutex> lock(service.mutex);
+      return service.runs.size() == 1;
+    }));
+    {
+      const std::lock_guard<std::mutex> lock(service.mutex);
+      EXPECT_EQ(service.runs[0].score, best);
+      submitted = enginetest::FromBase64(service.runs[0].replayBase64);
+      service.topJson =
+          R"([{"rank": 1, "player": "3", "name": "zoe", "score": 90, "date": "2026-12-24T17:05:09Z", "run": "8"}])";
+    }
+    round.RunUntilMenu();
+    Board().Open();
+    ASSERT_TRUE(FramesUntil(round, [] { return Board().status->text() != Board().loadingText; }));
+    EXPECT_EQ(ShownRows(), (std::vector<std::string>{"1. zoe|90|2026-12-24",
+                                                     "2. " + eng::DesktopGamesService::LocalUserName() + "|" +
+                                                         std::to_string(best) + "|" + Board().pendingText}));
+    EXPECT_EQ(Board().status->text(), "");
+
+    // The service away: the local board, with the note.
+    service.Stop();
+    Board().Open();
+    ASSERT_TRUE(FramesUntil(round, [] { return Board().status->text() != Board().loadingText; }));
+    EXPECT_EQ(Board().status->text(), Board().offlineText);
+    ASSERT_EQ(ShownRows().size(), 1u);
+    EXPECT_NE(ShownRows()[0].find("|" + std::to_string(best) + "|"), std::string::npos) << ShownRows()[0];
+  }
+  // What the service got plays back to the claimed score, under the player's id.
+  const app::ReplayCheck check = app::VerifyReplay(submitted);
+  EXPECT_TRUE(check.readable) << check.reason;
+  EXPECT_EQ(check.claimedScore, best);
+  EXPECT_EQ(check.score, best) << check.reason;
+  EXPECT_EQ(check.roundPlayer, "17");
 }
 
 TEST(SharedBoard, AServiceThatNeverAnswersHoldsUpNoFrame) {
