@@ -10,9 +10,9 @@ namespace eng {
 float PortableSin(float radians);
 float PortableCos(float radians);
 void PortableSinCos(float radians, float& sine, float& cosine);
-float PortableAsin(float x);             // [-pi/2, pi/2]; NaN outside [-1, 1]
+float PortableAsin(float x);            // [-pi/2, pi/2]; NaN outside [-1, 1]
 float PortableAtan2(float y, float x);  // (-pi, pi], the usual signs and zeros
-float PortableLog2(float x);             // -inf at 0, NaN below
+float PortableLog2(float x);            // -inf at 0, NaN below
 float PortableExp2(float x);
 
 }  // namespace eng

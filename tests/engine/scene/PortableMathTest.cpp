@@ -67,7 +67,7 @@ TEST(PortableMathTest, EdgesAndExactValues) {
   EXPECT_TRUE(std::isnan(eng::PortableAsin(1.0001f)));
   const struct {
     float y, x, angle;
-  } atan2s[] = {{0.0f, 1.0f, 0.0f},   {-0.0f, 1.0f, -0.0f}, {0.0f, -1.0f, pi}, {-0.0f, -1.0f, -pi},
+  } atan2s[] = {{0.0f, 1.0f, 0.0f},   {-0.0f, 1.0f, -0.0f},    {0.0f, -1.0f, pi},          {-0.0f, -1.0f, -pi},
                 {1.0f, 0.0f, halfPi}, {-1.0f, -0.0f, -halfPi}, {1.0f, 1.0f, 0.785398163f}, {inf, 3.0f, halfPi}};
   for (const auto& a : atan2s) {
     const float got = eng::PortableAtan2(a.y, a.x);

@@ -165,7 +165,7 @@ class LabelContrast : public testing::Test {
   std::map<std::string, float> worst_;
 };
 
-TEST_F(LabelContrast, EveryLabelReadsOnEveryPaletteInTheMenuDuringARoundAndOnTheExitScreen) {
+TEST_F(LabelContrast, EveryLabelReadsOnEveryPaletteInTheMenuDuringARoundAfterALandingAndOnTheExitScreen) {
   Launch(0);
   if (!gpu()) GTEST_SKIP() << "no GL context could be created (SDL_VIDEODRIVER=offscreen needs EGL)";
   const int palettes = static_cast<int>(game::Globals::data->colorScheme.size());
@@ -180,6 +180,13 @@ TEST_F(LabelContrast, EveryLabelReadsOnEveryPaletteInTheMenuDuringARoundAndOnThe
     round_->session().Frames(60);  // the score labels have faded in
     ASSERT_GE(game::Globals::scoreUI->labelBest->color.a, 0.99f);
     ExpectReadable(id, "round");
+    round_->LandAt(0.0f);  // a perfect landing: the floating +N labels, fully opaque as they appear
+    ASSERT_GT(game::Globals::scoreLevel, 0);
+    int floating = 0;
+    for (eng::Text* t : engine().scene().FindAll<eng::Text>())
+      floating += t->gameObject().name().rfind("plus1effect", 0) == 0 && t->color.a >= 0.99f ? 1 : 0;
+    EXPECT_EQ(floating, 2);
+    ExpectReadable(id, "landing");
     gametest::PressEscape(*round_);  // the exit screen over the frozen round
     ASSERT_TRUE(game::Globals::menu->scr_exit->activeSelf());
     ExpectReadable(id, "exit", game::Globals::menu->scr_exit.Get());
