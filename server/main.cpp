@@ -27,7 +27,8 @@ std::atomic<bool> gStop{false};
 void OnSignal(int) { gStop = true; }
 
 const char* kUsage =
-    "usage: hoplark-scores serve  [--db CONNINFO] [--listen ADDR] [--port N] [--port-file FILE]\n"
+    "usage: hoplark-scores serve  [--db CONNINFO] [--read-db CONNINFO] [--listen ADDR] [--port N]\n"
+    "                             [--port-file FILE]\n"
     "                             [--threads N] [--cert FILE --key FILE] [--trust-proxy]\n"
     "                             [--address-rate R] [--address-burst B] [--signup-rate R]\n"
     "                             [--signup-burst B] [--submit-rate R] [--submit-burst B]\n"
@@ -39,6 +40,7 @@ const char* kUsage =
 struct Args {
   std::string command;
   std::string db;
+  std::string readDb;  // a read replica for the lists; empty: the main database
   std::string listen = "127.0.0.1";
   int port = 8470;
   std::string portFile;
@@ -71,18 +73,28 @@ bool Parse(int argc, char** argv, Args& a) {
     kUB,
     kLease,
     kMaxS,
-    kMaxF
+    kMaxF,
+    kReadDb
   };
-  static const option opts[] = {
-      {"db", required_argument, nullptr, kDb},           {"listen", required_argument, nullptr, kListen},
-      {"port", required_argument, nullptr, kPort},       {"port-file", required_argument, nullptr, kPortFile},
-      {"threads", required_argument, nullptr, kThreads}, {"cert", required_argument, nullptr, kCert},
-      {"key", required_argument, nullptr, kKey},         {"trust-proxy", no_argument, nullptr, kTrust},
-      {"address-rate", required_argument, nullptr, kAR}, {"address-burst", required_argument, nullptr, kAB},
-      {"signup-rate", required_argument, nullptr, kSR},  {"signup-burst", required_argument, nullptr, kSB},
-      {"submit-rate", required_argument, nullptr, kUR},  {"submit-burst", required_argument, nullptr, kUB},
-      {"lease", required_argument, nullptr, kLease},     {"max-seconds", required_argument, nullptr, kMaxS},
-      {"max-frames", required_argument, nullptr, kMaxF}, {nullptr, 0, nullptr, 0}};
+  static const option opts[] = {{"db", required_argument, nullptr, kDb},
+                                {"read-db", required_argument, nullptr, kReadDb},
+                                {"listen", required_argument, nullptr, kListen},
+                                {"port", required_argument, nullptr, kPort},
+                                {"port-file", required_argument, nullptr, kPortFile},
+                                {"threads", required_argument, nullptr, kThreads},
+                                {"cert", required_argument, nullptr, kCert},
+                                {"key", required_argument, nullptr, kKey},
+                                {"trust-proxy", no_argument, nullptr, kTrust},
+                                {"address-rate", required_argument, nullptr, kAR},
+                                {"address-burst", required_argument, nullptr, kAB},
+                                {"signup-rate", required_argument, nullptr, kSR},
+                                {"signup-burst", required_argument, nullptr, kSB},
+                                {"submit-rate", required_argument, nullptr, kUR},
+                                {"submit-burst", required_argument, nullptr, kUB},
+                                {"lease", required_argument, nullptr, kLease},
+                                {"max-seconds", required_argument, nullptr, kMaxS},
+                                {"max-frames", required_argument, nullptr, kMaxF},
+                                {nullptr, 0, nullptr, 0}};
   optind = 2;
   int c;
   try {
@@ -90,6 +102,7 @@ bool Parse(int argc, char** argv, Args& a) {
       const std::string v = optarg ? optarg : "";
       switch (c) {
         case kDb: a.db = v; break;
+        case kReadDb: a.readDb = v; break;
         case kListen: a.listen = v; break;
         case kPort: a.port = std::stoi(v); break;
         case kPortFile: a.portFile = v; break;
@@ -159,7 +172,9 @@ int Serve(const Args& a) {
   }
   // One connection per request thread: a request never waits for another's statement.
   DbPool pool(a.db, static_cast<size_t>(a.threads));
-  Api api(pool, a.api);
+  std::unique_ptr<DbPool> replica;
+  if (!a.readDb.empty()) replica = std::make_unique<DbPool>(a.readDb, static_cast<size_t>(a.threads));
+  Api api(pool, replica ? *replica : pool, a.api);
   api.Mount(*server);
   const int threads = a.threads;
   server->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };

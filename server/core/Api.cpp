@@ -46,8 +46,9 @@ struct Api::Call {
   httplib::Response& res;
 };
 
-Api::Api(DbPool& pool, ApiSettings settings)
+Api::Api(DbPool& pool, DbPool& reads, ApiSettings settings)
     : pool_(pool),
+      reads_(reads),
       settings_(settings),
       perAddress_(settings.addressRate, settings.addressBurst),
       signups_(settings.signupRate, settings.signupBurst),
@@ -178,7 +179,7 @@ void Api::Top(Call& c) {
       throw ApiError{400, "limit must be from 1 to 100"};
     }
   }
-  DbPool::Lease db = pool_.Acquire();
+  DbPool::Lease db = reads_.Acquire();
   json rows = json::array();
   for (const BoardRow& r : ScoreStore(*db).Top(leaderboard, limit)) rows.push_back(RowJson(r));
   SendJson(c.res, 200, rows);
@@ -197,7 +198,7 @@ void Api::Around(Call& c) {
       throw ApiError{400, "span must be from 0 to 50"};
     }
   }
-  DbPool::Lease db = pool_.Acquire();
+  DbPool::Lease db = reads_.Acquire();
   std::vector<BoardRow> rows = ScoreStore(*db).Around(leaderboard, *player, span);
   if (rows.empty()) throw ApiError{404, "player has no verified run on this leaderboard"};
   json out = json::array();

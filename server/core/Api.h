@@ -22,7 +22,8 @@ struct ApiSettings {
 // can serve one database.
 class Api {
  public:
-  Api(DbPool& pool, ApiSettings settings);
+  // `reads` serves the lists (top, around): a read replica, or `pool` itself.
+  Api(DbPool& pool, DbPool& reads, ApiSettings settings);
   void Mount(httplib::Server& server);
   Metrics& metrics() { return metrics_; }
 
@@ -43,6 +44,7 @@ class Api {
   std::string ClientAddress(const httplib::Request& req) const;
 
   DbPool& pool_;
+  DbPool& reads_;
   ApiSettings settings_;
   Metrics metrics_;
   RateLimiter perAddress_;

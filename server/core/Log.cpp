@@ -6,6 +6,14 @@
 
 namespace scores {
 
+std::string CleanLogText(std::string line) {
+  // Parts of a line can come from outside (a replay's version text in a reason, a request path).
+  for (char& c : line) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  return line;
+}
+
 void LogLine(const std::string& line) {
   static std::mutex mutex;
   char stamp[32];
@@ -13,8 +21,9 @@ void LogLine(const std::string& line) {
   std::tm utc{};
   gmtime_r(&now, &utc);
   std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  const std::string clean = CleanLogText(line);
   std::lock_guard lock(mutex);
-  std::fprintf(stderr, "%s %s\n", stamp, line.c_str());
+  std::fprintf(stderr, "%s %s\n", stamp, clean.c_str());
 }
 
 }  // namespace scores

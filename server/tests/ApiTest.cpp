@@ -295,3 +295,36 @@ TEST(Https, GivenACertificateAndKeyTheServerSpeaksOnlyTls) {
 
 }  // namespace
 }  // namespace scores
+
+namespace scores {
+namespace {
+
+TEST(ReadReplica, ListsComeFromTheReadDatabaseAndEverythingElseFromTheMainOne) {
+  // Two databases stand in for a primary and its replica; the replica's board differs, so the
+  // answers show which one each request read.
+  test::TestDatabase primary, replica;
+  {
+    DbConnection db(replica.conninfo());
+    db.Exec("INSERT INTO players (name, token_hash) VALUES ('On the replica', 'x')");
+    db.Exec(
+        "INSERT INTO runs (player_id, leaderboard, claimed_score, replay, replay_sha256, status, score)"
+        " VALUES (1, 'best', 9, 'r', sha256('r'), 'verified', 9)");
+    db.Exec("INSERT INTO best_runs SELECT leaderboard, player_id, id, score, submitted_at FROM runs");
+  }
+  test::ScoresProcess server("serve", primary.conninfo(), {"--read-db", replica.conninfo()});
+  ASSERT_TRUE(server.WaitListening());
+  httplib::Client http("127.0.0.1", server.port());
+  const test::Player ann = test::Register(http, "Ann");
+  const auto sent = http.Post("/v1/runs", test::Bearer(ann.token),
+                              test::SubmitBody("best", 1, test::FakeReplay(ann.id, 1)), "application/json");
+  ASSERT_TRUE(sent && sent->status == 202);
+  const std::string run = nlohmann::json::parse(sent->body)["run"];
+  EXPECT_EQ(nlohmann::json::parse(http.Get("/v1/runs/" + run)->body)["player"], ann.id);
+  const auto top = nlohmann::json::parse(http.Get("/v1/leaderboards/best/top")->body);
+  ASSERT_EQ(top.size(), 1u);
+  EXPECT_EQ(top[0]["name"], "On the replica");
+  EXPECT_EQ(http.Get("/v1/leaderboards/best/around/1")->status, 200);
+}
+
+}  // namespace
+}  // namespace scores

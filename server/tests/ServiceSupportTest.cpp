@@ -1,6 +1,7 @@
 // Tokens, rate buckets and the metrics text.
 #include <gtest/gtest.h>
 
+#include "core/Log.h"
 #include "core/Metrics.h"
 #include "core/RateLimiter.h"
 #include "core/Tokens.h"
@@ -63,6 +64,12 @@ TEST(Metrics, RendersCountersAndCumulativeHistograms) {
   EXPECT_NE(text.find(series + "le=\"+Inf\"} 3\n"), std::string::npos);
   EXPECT_NE(text.find("_count{method=\"GET\",route=\"/v1/runs/{run}\"} 3\n"), std::string::npos);
   EXPECT_NE(text.find("hoplark_verify_queue_depth 4\n"), std::string::npos);
+}
+
+TEST(Log, ControlBytesFromOutsideCannotStartOrHideALine) {
+  EXPECT_EQ(CleanLogText("verify run 7: rejected (made by x\n2026 verified\r\x1b[2K)"),
+            "verify run 7: rejected (made by x?2026 verified??[2K)");
+  EXPECT_EQ(CleanLogText("名前 ok"), "名前 ok");
 }
 
 }  // namespace
