@@ -59,7 +59,7 @@ eng::GameObject* TextButton(SceneContext& c, const char* name, eng::GameObject* 
                             std::function<void()> onClick) {
   constexpr float kWidth = 520.0f;
   eng::GameObject* button = ui::Rect(c.scene, name, parent, ui::kCentre, position, {kWidth, 140.0f});
-  ui::AddImage(*button, c.assets.Texture("sprite_round.png"), face);
+  ui::AddImage(*button, c.assets.Texture("sprite_round.png"), face)->sliceBorder = 70.0f;  // round ends
   ui::AddButton(*button, std::move(onClick));
   eng::GameObject* text = ui::Rect(c.scene, "Label", button, ui::kCentre, {0.0f, 0.0f}, {kWidth - 20.0f, 120.0f});
   ui::FitPill(*button, *text, *LocalText(c, *text, key, fallback, 60.0f), kWidth);

@@ -34,7 +34,7 @@ void BuildRow(SceneContext& c, eng::GameObject& screen, int index, game::Leaderb
   const float y = -420.0f - static_cast<float>(index) * 120.0f;
   game::LeaderboardScreen::Row row;
   eng::GameObject* root = ui::Rect(s, "Row" + std::to_string(index), &screen, ui::kTop, {0.0f, y}, {900.0f, 104.0f});
-  ui::AddImage(*root, c.assets.Texture("sprite_round.png"), kRowFace);
+  ui::AddImage(*root, c.assets.Texture("sprite_round.png"), kRowFace)->sliceBorder = 30.0f;
   row.root = root;
   // Inside the row's own left end: the row is nearly as wide as the narrowest canvas.
   eng::GameObject* mark = ui::Rect(s, "ownMark", root, ui::kCentre, {-410.0f, 0.0f}, {36.0f, 36.0f});
@@ -104,7 +104,9 @@ void BuildShareControl(SceneContext& c, eng::GameObject& screen, game::Sharing& 
   });
   // Above the control, inside the screen: the controls sit near the bottom edge.
   eng::GameObject* label = ui::Rect(s, "shareNotice", button, ui::kCentre, {-260.0f, 150.0f}, {760.0f, 90.0f});
-  ui::AddImage(*label, c.assets.Texture("sprite_round.png"), kNoticeFace)->raycastTarget = false;
+  eng::Image* pill = ui::AddImage(*label, c.assets.Texture("sprite_round.png"), kNoticeFace);
+  pill->raycastTarget = false;
+  pill->sliceBorder = 45.0f;  // round ends, however wide its text makes it
   eng::GameObject* text = ui::Rect(s, "Text", label, ui::kCentre, {0.0f, 0.0f}, {740.0f, 80.0f});
   ui::FitPill(*label, *text, *LocalText(c, *text, "shareCopied", "Score copied to the clipboard", 44.0f), 0.0f);
   label->SetActive(false);

@@ -48,9 +48,9 @@ eng::Button* AddButton(eng::GameObject& object, std::function<void()> onClick);
 // A label in the device's language, chosen again by its Lang component when it is created.
 eng::Text* LocalText(SceneContext& c, eng::GameObject& object, const std::string& key, const std::string& fallback,
                      float fontSize);
-// Sizes a pill (a rectangle showing sprite_round.png) and its label's rectangle from the label's
-// text, in the language it was built in: at least `minWidth` wide, and half the pill's height
-// clear of the text at each end, where the ends curve in.
+// Sizes a pill (a rectangle showing sprite_round.png sliced to half its height, so its ends are
+// half circles) and its label's rectangle from the label's text, in the language it was built in:
+// at least `minWidth` wide, and half the pill's height clear of the text at each end.
 void FitPill(eng::GameObject& pill, eng::GameObject& label, const eng::Text& text, float minWidth);
 // A square control showing the sprite of that name.
 eng::GameObject* IconButton(SceneContext& c, const char* name, eng::GameObject* parent, const eng::Vec2& anchor,

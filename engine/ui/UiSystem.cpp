@@ -262,6 +262,46 @@ Button* UiSystem::focusedButton() const { return impl_->focused.Get(); }
 
 bool UiSystem::showsFocus() const { return impl_->padInUse && impl_->focused.Get() != nullptr; }
 
+namespace {
+
+// One quad per slice: the whole rectangle, or nine with the sprite's border kept unstretched.
+void AppendImageQuads(const UiElement& e, std::vector<OverlayQuad>& out) {
+  const Image& image = *e.image;
+  const auto corner = [&](float x, float y) {
+    const glm::vec4 p = e.toScreen * glm::vec4(x, y, 0.0f, 1.0f);
+    return Vec2(p.x, p.y);
+  };
+  const Vec2 size = e.rectMax - e.rectMin;
+  const float border = std::min({image.sliceBorder, size.x * 0.5f, size.y * 0.5f});
+  const bool sliced = border > 0.0f && image.sliceUv > 0.0f && image.sliceUv < 0.5f;
+  const float xs[4] = {e.rectMin.x, e.rectMin.x + border, e.rectMax.x - border, e.rectMax.x};
+  const float ys[4] = {e.rectMin.y, e.rectMin.y + border, e.rectMax.y - border, e.rectMax.y};
+  const float uvs[4] = {0.0f, image.sliceUv, 1.0f - image.sliceUv, 1.0f};
+  const int cells = sliced ? 3 : 1;
+  for (int row = 0; row < cells; ++row) {
+    for (int column = 0; column < cells; ++column) {
+      const int x0 = sliced ? column : 0, x1 = sliced ? column + 1 : 3;
+      const int y0 = sliced ? row : 0, y1 = sliced ? row + 1 : 3;
+      if (xs[x1] <= xs[x0] || ys[y1] <= ys[y0]) continue;  // a pill's middle row has no height
+      OverlayQuad& q = out.emplace_back();
+      q.texture = image.sprite.get();
+      q.corners[0] = corner(xs[x0], ys[y0]);
+      q.corners[1] = corner(xs[x1], ys[y0]);
+      q.corners[2] = corner(xs[x1], ys[y1]);
+      q.corners[3] = corner(xs[x0], ys[y1]);
+      q.uv[0] = {uvs[x0], uvs[y0]};
+      q.uv[1] = {uvs[x1], uvs[y0]};
+      q.uv[2] = {uvs[x1], uvs[y1]};
+      q.uv[3] = {uvs[x0], uvs[y1]};
+      q.color = image.color;
+      q.alphaOnly = false;
+      q.mask = image.mask.get();
+    }
+  }
+}
+
+}  // namespace
+
 void UiSystem::CollectOverlay(std::vector<OverlayQuad>& out) {
   Impl& im = *impl_;
   im.Rebuild();
@@ -287,25 +327,7 @@ void UiSystem::CollectOverlay(std::vector<OverlayQuad>& out) {
 
   for (size_t i = 0; i < elements.size(); ++i) {
     const UiElement& e = elements[i];
-    if (e.image && e.image->enabled() && e.image->color.a > 0.0f) {
-      const auto corner = [&](float x, float y) {
-        const glm::vec4 p = e.toScreen * glm::vec4(x, y, 0.0f, 1.0f);
-        return Vec2(p.x, p.y);
-      };
-      OverlayQuad& q = out.emplace_back();
-      q.texture = e.image->sprite.get();
-      q.corners[0] = corner(e.rectMin.x, e.rectMin.y);
-      q.corners[1] = corner(e.rectMax.x, e.rectMin.y);
-      q.corners[2] = corner(e.rectMax.x, e.rectMax.y);
-      q.corners[3] = corner(e.rectMin.x, e.rectMax.y);
-      q.uv[0] = {0.0f, 0.0f};
-      q.uv[1] = {1.0f, 0.0f};
-      q.uv[2] = {1.0f, 1.0f};
-      q.uv[3] = {0.0f, 1.0f};
-      q.color = e.image->color;
-      q.alphaOnly = false;
-      q.mask = e.image->mask.get();
-    }
+    if (e.image && e.image->enabled() && e.image->color.a > 0.0f) AppendImageQuads(e, out);
     if (GlyphAtlas* atlas = im.labelAtlases[i]) im.painter.Emit(*e.text, *atlas, e.toScreen, e.rectMin, e.rectMax, out);
   }
   const UiElement* focus = nullptr;

@@ -168,6 +168,34 @@ TEST(OverlayQuads, AnOutlinedLabelDrawsEveryHaloBeneathItsGlyphsAndFadesWithIt) 
   EXPECT_EQ(quads[0].texture, quads[2].texture);  // one atlas, one batch
 }
 
+TEST(OverlayQuads, ASlicedImageKeepsItsCornersUnstretchedAndSkipsEmptySlices) {
+  UiFixture f(1080, 1920);  // one pixel per canvas unit
+  RectTransform* rect = f.AddRect("Pill", nullptr, {0.5f, 0.5f}, {400.0f, 100.0f}, {0.0f, 0.0f});
+  auto* image = rect->gameObject().AddComponent<Image>();
+  image->sliceBorder = 80.0f;  // more than half the height: half the height it is, so the ends are round
+  const std::vector<OverlayQuad> quads = Collect(f);
+  ASSERT_EQ(quads.size(), 6u);  // the middle row has no height
+  const QuadBounds all = BoundsOf(quads, 0, quads.size());
+  EXPECT_NEAR(all.max.x - all.min.x, 400.0f, 1e-3f);
+  EXPECT_NEAR(all.max.y - all.min.y, 100.0f, 1e-3f);
+  // Bottom-left corner: 50 x 50 showing the sprite's lower-left quarter; the middle stretches.
+  const QuadBounds corner = BoundsOf(quads, 0, 1);
+  EXPECT_NEAR(corner.max.x - corner.min.x, 50.0f, 1e-3f);
+  EXPECT_NEAR(corner.max.y - corner.min.y, 50.0f, 1e-3f);
+  EXPECT_EQ(quads[0].uv[0], Vec2(0.0f, 0.0f));
+  EXPECT_EQ(quads[0].uv[2], Vec2(0.25f, 0.25f));
+  const QuadBounds middle = BoundsOf(quads, 1, 2);
+  EXPECT_NEAR(middle.max.x - middle.min.x, 300.0f, 1e-3f);
+  EXPECT_EQ(quads[1].uv[0], Vec2(0.25f, 0.0f));
+  EXPECT_EQ(quads[1].uv[2], Vec2(0.75f, 0.25f));
+  EXPECT_EQ(quads[5].uv[2], Vec2(1.0f, 1.0f));
+
+  image->sliceBorder = 0.0f;  // unsliced: one quad over the whole sprite
+  const std::vector<OverlayQuad> whole = Collect(f);
+  ASSERT_EQ(whole.size(), 1u);
+  EXPECT_EQ(whole[0].uv[2], Vec2(1.0f, 1.0f));
+}
+
 TEST(OverlayQuads, KernedGlyphsAreDrawnCloser) {
   UiFixture f(1080, 1920);
   RectTransform* rect = f.AddRect("Label", nullptr, {0.5f, 0.5f}, {800.0f, 200.0f}, {0.0f, 0.0f});
