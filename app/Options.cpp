@@ -183,7 +183,7 @@ const OptionRow kOptions[] = {
      [](Options& o, const std::string& flag, const std::string& v) { return PathNotEmpty(flag, v, o.frameStatsPath); }},
     {"record", 0, "FILE", "write the replay of the run's best round (FILE.txt: readable form)",
      [](Options& o, const std::string& flag, const std::string& v) { return PathNotEmpty(flag, v, o.recordPath); }},
-    {"replay", 0, "FILE", "with --headless: play a replay back; exit 0 when it reaches its claim, else 3",
+    {"replay", 0, "FILE", "play a replay back (in a window: watch it); exit 0 when it reaches its claim, else 3",
      [](Options& o, const std::string& flag, const std::string& v) { return PathNotEmpty(flag, v, o.replayPath); }},
     {"player", 0, "ID", "the player the run's replays are bound to",
      [](Options& o, const std::string&, const std::string& v) -> std::string {

@@ -15,6 +15,7 @@
 #include "app/ReplayFile.h"
 #include "app/ReplayPlayer.h"
 #include "app/ReplayRecorder.h"
+#include "app/ReplayViewer.h"
 #include "app/RoundScore.h"
 #include "app/RoundWatcher.h"
 #include "app/RunnerSignals.h"
@@ -37,15 +38,48 @@ bool WriteJson(const std::string& path, const nlohmann::json& value) {
   return static_cast<bool>(out);
 }
 
+// The launch and rate counters as the live game left them: a session built anew after watching
+// a replay writes them back one lower, so that its start-up counts them to where they were.
+struct CountersBefore {
+  bool known = false;
+  int launches = 0, rates = 0;
+  void Restore(eng::Engine& engine) const {
+    eng::PreferencesStore* prefs = engine.prefs();
+    if (!known || !prefs) return;
+    if (launches > 0) prefs->SetInt("SystemCounter", launches - 1);
+    if (rates > 0) prefs->SetInt("RateCounter", rates - 1);
+  }
+};
+
+CountersBefore CountersOf(eng::Engine& engine) {
+  CountersBefore c;
+  if (eng::PreferencesStore* prefs = engine.prefs()) {
+    c.known = prefs->HasKey("SystemCounter");
+    c.launches = prefs->GetInt("SystemCounter");
+    c.rates = prefs->GetInt("RateCounter");
+  }
+  return c;
+}
+
+// Plays a replay file in the window (--replay without --headless): prints the score it reaches;
+// 0 when that is its claim, 3 when not.
+int WatchInWindow(const Replay& replay, WindowHost& window, const std::string& screenshotPath) {
+  ReplayViewer viewer(replay, window);
+  while (viewer.Step()) {
+  }
+  std::cout << viewer.score() << std::endl;
+  if (!screenshotPath.empty() && !SaveScreenshot(viewer.engine(), screenshotPath)) {
+    std::cerr << "hoplark: could not save the screenshot '" << screenshotPath << "'\n";
+    return 1;
+  }
+  return viewer.score() == replay.claimedScore ? 0 : 3;
+}
+
 }  // namespace
 
 int RunGame(const Options& o, std::chrono::steady_clock::time_point startedAt) {
   if (!o.replayPath.empty() && (!o.scriptPath.empty() || o.autoplay != AutoplayMode::None || !o.playerId.empty())) {
     std::cerr << "hoplark: --replay brings its own input and player: it takes no --script, --autoplay or --player\n";
-    return 2;
-  }
-  if (!o.replayPath.empty() && !o.headless) {
-    std::cerr << "hoplark: --replay needs --headless\n";
     return 2;
   }
   std::vector<ScriptEvent> events;
@@ -122,9 +156,25 @@ int RunGame(const Options& o, std::chrono::steady_clock::time_point startedAt) {
       if (!o.playerId.empty()) engine.SetPlayerId(o.playerId);
     };
 
-  GameSession session(so);
-  eng::Engine& engine = session.engine();
-  if (window) window->Attach(engine);
+  // In a window, the game may ask to watch a replay (the leaderboard's rows): after that frame
+  // the live session makes way for a viewer and is built anew when it ends.
+  std::optional<Replay> watch;
+  auto liveSession = [&] {
+    auto session = std::make_unique<GameSession>(so);
+    if (window) {
+      window->Attach(session->engine());
+      session->engine().device().watchReplayHook = [&watch](std::string bytes) {
+        std::string error;
+        auto parsed = ParseReplay(bytes, error);
+        if (parsed) watch = std::move(*parsed);
+        return parsed.has_value();
+      };
+    }
+    return session;
+  };
+  if (replay && window) return WatchInWindow(*replay, *window, o.screenshotPath);
+  std::unique_ptr<GameSession> live = liveSession();
+  eng::Engine* engine = &live->engine();
 
   std::optional<ReplayPlayer> replayPlayer;
   if (replay) replayPlayer.emplace(*replay);
@@ -148,46 +198,61 @@ int RunGame(const Options& o, std::chrono::steady_clock::time_point startedAt) {
   for (int64_t frame = 0;; ++frame) {
     if (frameLimit && frame >= *frameLimit) break;
     if (replayPlayer && replayPlayer->Done(frame)) break;
-    engine.input().BeginFrame();
+    engine->input().BeginFrame();
     float dt = o.dt;
-    if (window) dt = window->PumpEvents(engine);
-    if (replayPlayer) dt = replayPlayer->Apply(engine, frame);
-    script.Apply(engine, frame);
-    if (autoplayer) autoplayer->Apply(engine);
-    engine.Frame(dt);
+    if (window) dt = window->PumpEvents(*engine);
+    if (replayPlayer) dt = replayPlayer->Apply(*engine, frame);
+    script.Apply(*engine, frame);
+    if (autoplayer) autoplayer->Apply(*engine);
+    engine->Frame(dt);
     replayScore.Update();
     if (replay && frame + 1 == replay->frames) {
       replayState = replayFingerprint.Hex();
       replayComplete = true;
     }
-    replayFingerprint.Update(engine);
-    if (trace.is_open() && frame % o.traceEvery == 0) trace << JsonText(DumpState(engine)) << "\n";
+    replayFingerprint.Update(*engine);
+    if (trace.is_open() && frame % o.traceEvery == 0) trace << JsonText(DumpState(*engine)) << "\n";
     RoundResult result;
     if (rounds.Update(result)) {
       if (autoplayer) std::cout << result.Line() << std::endl;
       if (o.rounds && rounds.roundsEnded() >= *o.rounds) break;
     }
-    if (script.quitRequested() || engine.quitRequested()) break;
+    if (script.quitRequested() || engine->quitRequested()) break;
+    if (watch && window) {
+      const Replay watched = std::move(*watch);
+      watch.reset();
+      const CountersBefore counters = CountersOf(*engine);
+      live.reset();  // its progress is on disk already
+      ReplayViewer viewer(watched, *window);
+      while (viewer.Step()) {
+      }
+      if (viewer.closeRequested()) break;
+      // Back to the game as at a launch, but not counted as one.
+      so.beforeScene = [counters](eng::Engine& e) { counters.Restore(e); };
+      live = liveSession();
+      so.beforeScene = nullptr;
+      engine = &live->engine();
+    }
     if (signals && signals->Received()) {
-      engine.log().Info("Runner: stopped by signal " + std::to_string(signals->Received()) + " after frame " +
-                        std::to_string(frame));
+      engine->log().Info("Runner: stopped by signal " + std::to_string(signals->Received()) + " after frame " +
+                         std::to_string(frame));
       break;
     }
   }
 
   int status = 0;
   // Every session records its run; --record writes the best round.
-  if (!o.recordPath.empty() && !WriteReplayFile(o.recordPath, session.recorder()->BestRound())) {
+  if (!o.recordPath.empty() && !WriteReplayFile(o.recordPath, live->recorder()->BestRound())) {
     std::cerr << "hoplark: cannot write replay '" << o.recordPath << "'\n";
     status = 1;
   }
   if (!o.screenshotPath.empty()) {
-    if (!SaveScreenshot(engine, o.screenshotPath)) {
+    if (!SaveScreenshot(*engine, o.screenshotPath)) {
       std::cerr << "hoplark: could not save the screenshot '" << o.screenshotPath << "'\n";
       status = 1;
     }
   }
-  if (!o.dumpPath.empty() && !WriteJson(o.dumpPath, DumpState(engine))) {
+  if (!o.dumpPath.empty() && !WriteJson(o.dumpPath, DumpState(*engine))) {
     std::cerr << "hoplark: cannot write dump '" << o.dumpPath << "'\n";
     status = 1;
   }

@@ -60,9 +60,12 @@ class Device {
     return runReplayHook ? runReplayHook(claimedScore) : std::string();
   }
   std::function<std::string(int64_t)> runReplayHook;
-  // Plays a replay file's bytes back in the view (a host with a replay viewer installs it); the
-  // leaderboard screen's "watch" hands downloaded runs here.
-  std::function<void(const std::string& replay)> watchReplayHook;
+  // Asks the host to play a replay (its file's bytes, either form) in the view in place of the
+  // game (the leaderboard screen's "watch" hands downloaded runs here), until it ends or the player leaves it (Escape
+  // or back); the game then starts afresh on the menu. Takes effect after the frame. False when the host cannot
+  // (headless) or the bytes are no replay.
+  bool WatchReplay(std::string bytes) const { return watchReplayHook && watchReplayHook(std::move(bytes)); }
+  std::function<bool(std::string)> watchReplayHook;
 
   // Every URI asked for, in order (tests and the dump read it).
   const std::vector<std::string>& openedUris() const { return openedUris_; }
