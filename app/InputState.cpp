@@ -1,6 +1,6 @@
 #include "app/InputState.h"
 
-#include <bit>
+#include "app/FloatBits.h"
 
 namespace app {
 
@@ -27,8 +27,8 @@ InputState InputState::Of(const eng::Input& in) {
 bool InputState::operator==(const InputState& o) const {
   return keyDown == o.keyDown && keyUp == o.keyUp && keyHeld == o.keyHeld && padDown == o.padDown && padUp == o.padUp &&
          padHeld == o.padHeld && pointerDown == o.pointerDown && pointerUp == o.pointerUp &&
-         pointerHeld == o.pointerHeld && std::bit_cast<uint32_t>(pointer.x) == std::bit_cast<uint32_t>(o.pointer.x) &&
-         std::bit_cast<uint32_t>(pointer.y) == std::bit_cast<uint32_t>(o.pointer.y);
+         pointerHeld == o.pointerHeld && FloatBits(pointer.x) == FloatBits(o.pointer.x) &&
+         FloatBits(pointer.y) == FloatBits(o.pointer.y);
 }
 
 std::vector<ReplayEvent> InputState::Changes(const InputState& before, const InputState& after, int64_t frame) {
@@ -78,8 +78,7 @@ std::vector<ReplayEvent> InputState::Changes(const InputState& before, const Inp
     add(ReplayOp::PointerDown, 0, at);
   } else if (after.pointerUp) {
     add(ReplayOp::PointerUp, 0, at);
-  } else if (std::bit_cast<uint32_t>(at.x) != std::bit_cast<uint32_t>(before.pointer.x) ||
-             std::bit_cast<uint32_t>(at.y) != std::bit_cast<uint32_t>(before.pointer.y)) {
+  } else if (FloatBits(at.x) != FloatBits(before.pointer.x) || FloatBits(at.y) != FloatBits(before.pointer.y)) {
     add(ReplayOp::PointerMove, 0, at);
   }
   return out;

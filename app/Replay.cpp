@@ -1,7 +1,7 @@
 #include "app/Replay.h"
 
-#include <bit>
 #include <cmath>
+#include "app/FloatBits.h"
 
 #include "app/Options.h"
 #include "engine/platform/Device.h"
@@ -9,7 +9,7 @@
 namespace app {
 namespace {
 
-bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+bool SameBits(float a, float b) { return FloatBits(a) == FloatBits(b); }
 
 bool SaneFloat(float f) { return std::isfinite(f) && f >= 0.0f; }
 

@@ -1,7 +1,7 @@
 #include "app/ReplayBinary.h"
 
-#include <bit>
 #include <cmath>
+#include "app/FloatBits.h"
 
 #include "engine/input/Input.h"
 
@@ -45,7 +45,7 @@ class Writer {
   }
   void Signed(int64_t v) { Varint((static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63)); }
   void F32(float f) {
-    const auto bits = std::bit_cast<uint32_t>(f);
+    const auto bits = FloatBits(f);
     for (int i = 0; i < 4; ++i) Byte(static_cast<uint8_t>(bits >> (8 * i)));
   }
   void Text(const std::string& s) {
@@ -113,7 +113,7 @@ class Reader {
       if (!Byte(b)) return false;
       bits |= static_cast<uint32_t>(b) << (8 * i);
     }
-    f = std::bit_cast<float>(bits);
+    f = BitsFloat(bits);
     return std::isfinite(f);
   }
   bool Text(std::string& s, size_t most) {
@@ -138,8 +138,7 @@ class Reader {
 bool WholePixel(float f) { return std::nearbyint(f) == f && std::fabs(f) <= 1e6f && !std::signbit(f); }
 
 bool SameBits(const eng::Vec2& a, const eng::Vec2& b) {
-  return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
-         std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y);
+  return FloatBits(a.x) == FloatBits(b.x) && FloatBits(a.y) == FloatBits(b.y);
 }
 
 constexpr size_t kMostText = 4096;

@@ -1,4 +1,5 @@
 #include "app/ReplayRecorder.h"
+#include "app/FloatBits.h"
 
 #include "app/ContentDigest.h"
 #include "engine/scene/Engine.h"
@@ -33,7 +34,7 @@ void ReplayRecorder::BeforeFrame(eng::Engine& engine, float dt) {
   };
   if (frame == 0) {
     replay_.dt = dt;
-  } else if (std::bit_cast<uint32_t>(dt) != std::bit_cast<uint32_t>(dt_)) {
+  } else if (FloatBits(dt) != FloatBits(dt_)) {
     ReplayEvent e;
     e.op = ReplayOp::FrameStep;
     e.dt = dt;

@@ -1,7 +1,7 @@
 #include "app/StateFingerprint.h"
 
-#include <bit>
 #include <cstdio>
+#include "app/FloatBits.h"
 
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/scene/Engine.h"
@@ -12,7 +12,7 @@
 
 namespace app {
 
-void StateFingerprint::MixFloat(float f) { Mix(std::bit_cast<uint32_t>(f)); }
+void StateFingerprint::MixFloat(float f) { Mix(FloatBits(f)); }
 
 void StateFingerprint::Update(eng::Engine& engine) {
   using game::Globals;
