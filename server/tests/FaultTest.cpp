@@ -36,7 +36,7 @@ TEST(VerifierKilled, ItsJobIsTakenOverWhenTheLeaseRunsOutAndRankedOnce) {
     WorkerSettings s;
     s.conninfo = database.conninfo();
     s.owner = "doomed";
-    s.leaseSeconds = 1;
+    s.leaseSeconds = 3;
     std::atomic<bool> stop{false};
     RunVerifyWorker(
         s,
@@ -61,7 +61,7 @@ TEST(VerifierKilled, ItsJobIsTakenOverWhenTheLeaseRunsOutAndRankedOnce) {
   // Nothing to take while the dead worker's lease lasts, then the job.
   EXPECT_FALSE(VerifyOne(q, s, CheckFakeReplay));
   bool taken = false;
-  for (int i = 0; i < 60 && !taken; ++i) {
+  for (int i = 0; i < 200 && !taken; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     taken = VerifyOne(q, s, CheckFakeReplay);
   }

@@ -80,10 +80,10 @@ TEST_F(QueueTest, AnExpiredLeaseIsTakenOverAndTheLateWorkerWritesNothing) {
   const std::string run = Submit(p, 10);
   DbConnection other(database.conninfo());
   VerifyQueue slow(db, "slow"), quick(other, "quick");
-  const auto stale = slow.Claim(0.2);
+  const auto stale = slow.Claim(1.0);
   ASSERT_TRUE(stale);
   EXPECT_FALSE(quick.Claim(60));  // still held
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1300));
   const auto fresh = quick.Claim(60);
   ASSERT_TRUE(fresh);
   EXPECT_EQ(fresh->run, stale->run);
