@@ -53,7 +53,7 @@ if(HOPLARK_SCREENSHOTS AND TARGET hoplark_assets AND NOT CMAKE_CROSSCOMPILING)
   set(_shot_home ${HOPLARK_PACKAGING_OUT}/screenshot-home)
   set(_shot_game ${CMAKE_COMMAND} -E env HOME=${_shot_home} XDG_DATA_HOME=${_shot_home}
       HOPLARK_DATA_DIR=${CMAKE_SOURCE_DIR}/content/data HOPLARK_ASSET_DIR=${ASSET_DIR}
-      SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
+      SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0  # GL drivers' exit, as in the asan tests
       $<TARGET_FILE:hoplark> --headless --quiet --lang en --size 540x960 --seed 4 --prefs ${_shot_home}/prefs.sqlite)
   set(_shot_fresh ${CMAKE_COMMAND} -E rm -rf ${_shot_home} COMMAND ${CMAKE_COMMAND} -E make_directory ${_shot_home})
   add_custom_command(
