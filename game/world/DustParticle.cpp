@@ -1,5 +1,8 @@
 #include "game/world/DustParticle.h"
 
+#include <cmath>
+#include <cstring>
+
 #include <glm/glm.hpp>
 
 #include "engine/render/Camera.h"
@@ -58,16 +61,98 @@ void DustParticle::ResetParticle() {
   ++placements;
 }
 
-void DustParticle::Update() {
-  eng::Transform& t = transform();
-  const float now = engine().time().time();
-  const eng::GameObject* cam = camT.Get();
-  const eng::Vec3 camera = cam ? cam->transform().position() : eng::Vec3(0.0f);
+namespace {
 
-  const eng::Vec3 start = t.position();
+// How a speck's world position relates to its local one: the same (a root), the same but for the
+// sign of a zero (under a root parent that sits at the origin unturned at unit scale, the usual
+// "Dust" holder), or only through the parent chain.
+enum class Chain { Root, Plain, Other };
+
+// What every speck reads of the frame, worked out once per frame for all of them (the specks run
+// one after another, and nothing between them moves the camera or changes the clock).
+struct FrameView {
+  const eng::Engine* engine = nullptr;
+  int64_t frame = -1;
+  eng::ObjectId camera;
+  eng::Vec3 cameraAt{0.0f};
+  double width = 0.0;
+  const eng::Transform* parent = nullptr;  // the first speck's holder, and how it passes positions
+  Chain chain = Chain::Other;
+};
+FrameView view;
+
+bool PositiveZero(float v) { return v == 0.0f && !std::signbit(v); }
+
+Chain ChainOf(const eng::Transform& t) {
+  const eng::Transform* p = t.parent();
+  if (!p) return Chain::Root;
+  const eng::Vec3& at = p->localPosition();
+  const eng::Vec3& angles = p->localEulerAngles();
+  if (!p->parent() && PositiveZero(at.x) && PositiveZero(at.y) && PositiveZero(at.z) && angles == eng::Vec3(0.0f) &&
+      p->localScale() == eng::Vec3(1.0f))
+    return Chain::Plain;
+  return Chain::Other;
+}
+
+// The world position as Transform::position() gives it: through such a parent the sum and products
+// leave every component as it is, and only turn a zero into +0.
+eng::Vec3 WorldOf(const eng::Transform& t, Chain chain) {
+  switch (chain) {
+    case Chain::Root: return t.localPosition();
+    case Chain::Plain: return t.localPosition() + eng::Vec3(0.0f);
+    case Chain::Other: break;
+  }
+  return t.position();
+}
+
+void SetWorldOf(eng::Transform& t, Chain chain, const eng::Vec3& world) {
+  switch (chain) {
+    case Chain::Root: t.setLocalPosition(world); return;
+    case Chain::Plain: t.setLocalPosition(world + eng::Vec3(0.0f)); return;
+    case Chain::Other: break;
+  }
+  t.setPosition(world);
+}
+
+}  // namespace
+
+const eng::Vec3& DustParticle::TurnedStep(const eng::Vec3& step, bool keep) {
+  // Under a plain holder the world rotation changes only with the speck's own angles (a placement),
+  // and the step only with the frame time or the drift: the turned step is kept until one changes.
+  const eng::Transform& t = transform();
+  const bool sameTurn = keep && turnKnown_ && turnAngles_ == t.localEulerAngles();
+  if (sameTurn && std::memcmp(&step, &stepKey_, sizeof step) == 0) return turnedStep_;
+  if (!sameTurn) {
+    turn_ = t.rotation();
+    turnAngles_ = t.localEulerAngles();
+  }
+  turnKnown_ = keep;
+  stepKey_ = step;
+  turnedStep_ = turn_ * step;
+  return turnedStep_;
+}
+
+void DustParticle::Update() {
+  eng::Engine& e = engine();
+  eng::Transform& t = transform();
+  if (view.engine != &e || view.frame != e.frame() || !(view.camera == camT.Id())) {
+    view.engine = &e;
+    view.frame = e.frame();
+    view.camera = camT.Id();
+    const eng::GameObject* cam = camT.Get();
+    view.cameraAt = cam ? cam->transform().position() : eng::Vec3(0.0f);
+    view.width = static_cast<double>(WorldWidth());
+    view.parent = t.parent();
+    view.chain = ChainOf(t);
+  }
+  const Chain chain = t.parent() == view.parent ? view.chain : ChainOf(t);
+  const float now = e.time().time();
+  const eng::Vec3 camera = view.cameraAt;
+
+  const eng::Vec3 start = WorldOf(t, chain);
   const float k = eng::Clamp01((start.y - camera.y) * 0.5f + 1.0f);
   // The blink is read again below only if a placement in between has moved its phase.
-  float v = Blink();
+  float v = glm::abs(glm::sin((now - timer) * alphaSpeed));
   alpha = v * 0.5f * k;
   if (eng::SpriteRenderer* sprite = sRen.Get()) {
     const eng::Color c = sprite->color();
@@ -75,8 +160,8 @@ void DustParticle::Update() {
   }
 
   // Drift along its own turned axes; the speck's scale does not shrink the step.
-  const eng::Vec3 step{moveVec * moveSpeed * engine().time().deltaTime(), 0.0f};
-  t.setPosition(start + t.rotation() * step);
+  const eng::Vec3 step{moveVec * moveSpeed * e.time().deltaTime(), 0.0f};
+  SetWorldOf(t, chain, start + TurnedStep(step, chain != Chain::Other));
 
   if (Globals::gameState != oldGameState) {
     oldGameState = Globals::gameState;
@@ -94,18 +179,16 @@ void DustParticle::Update() {
   }
   if (v > kVisible) alphaReset = false;
 
-  // The world position is worked out from the parent chain: once, and again only after a placement.
-  eng::Vec3 at = t.position();
-  const double width = static_cast<double>(WorldWidth());
-  if (static_cast<double>(Sys::MathDist(camera.x, at.x)) > width * kHalfWidth) {
+  eng::Vec3 at = WorldOf(t, chain);
+  if (static_cast<double>(Sys::MathDist(camera.x, at.x)) > view.width * kHalfWidth) {
     ResetParticle();
     timer = now;
-    at = t.position();
+    at = WorldOf(t, chain);
   }
   if (camera.y - at.y > kBelowView) {
     ResetParticle();
-    const eng::Vec3 p = t.position();
-    t.setPosition({p.x, camera.y + engine().cosmeticRandom().Range(1.6f, 1.8f), p.z});
+    const eng::Vec3 p = WorldOf(t, chain);
+    SetWorldOf(t, chain, {p.x, camera.y + e.cosmeticRandom().Range(1.6f, 1.8f), p.z});
   }
 }
 

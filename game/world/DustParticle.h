@@ -1,4 +1,6 @@
 #pragma once
+#include <glm/gtc/quaternion.hpp>
+
 #include "engine/scene/Component.h"
 #include "engine/scene/EngineMath.h"
 #include "engine/scene/Handle.h"
@@ -48,6 +50,15 @@ class DustParticle : public eng::Behaviour<DustParticle> {
   // |sin| of the blink phase now.
   float Blink() const;
   float WorldWidth() const;
+  // `step` turned by the world rotation; kept between frames when `keep` (a plain holder) until the
+  // step or the angles change.
+  const eng::Vec3& TurnedStep(const eng::Vec3& step, bool keep);
+
+  glm::quat turn_{1.0f, 0.0f, 0.0f, 0.0f};
+  eng::Vec3 turnAngles_{0.0f};
+  eng::Vec3 stepKey_{0.0f};
+  eng::Vec3 turnedStep_{0.0f};
+  bool turnKnown_ = false;
 };
 
 }  // namespace game
