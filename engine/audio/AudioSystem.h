@@ -7,10 +7,13 @@ namespace eng {
 
 class AudioClip;
 class AudioSource;
+class SdlMixer;
 class Log;
 class Time;
 
-// Sound output over OpenAL Soft, or silent when there is no device (or when asked to be).
+// Sound output, or silent when there is no device (or when asked to be). The desktop plays through
+// SDL's own audio device with a small mixer of its own (SdlMixer, AudioSystemSdl.cpp), and opens a
+// device that went away again; the browser plays over its OpenAL (AudioSystemOpenAl.cpp).
 // One global listener volume scales every source. Sources keep their play state by clip length
 // either way (see AudioSource::isPlaying).
 class AudioSystem : public EngineSystem {
@@ -44,6 +47,10 @@ class AudioSystem : public EngineSystem {
 
   struct Impl;
   Impl* impl() { return impl_.get(); }
+#ifndef __EMSCRIPTEN__
+  // The desktop's mixer once the device is open, else nullptr (tests look at its voices).
+  SdlMixer* mixer() const;
+#endif
 
  private:
   friend class AudioClip;

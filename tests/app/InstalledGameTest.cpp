@@ -46,7 +46,7 @@ class InstalledGame : public ::testing::Test {
     const fs::path run = root_ / "run";
     const std::string cmd = "cd " + Quote(run.string()) +
                             " && env -u HOPLARK_DATA_DIR -u HOPLARK_ASSET_DIR SDL_VIDEODRIVER=offscreen "
-                            "ALSOFT_DRIVERS=null " +
+                            "SDL_AUDIODRIVER=dummy " +
                             Quote(binary) + " --headless --quiet --seed 3 --frames 40 --size 270x480 --prefs " + tag +
                             ".sqlite" + " --screenshot " + tag + ".png --dump " + tag + ".json > " + tag + ".out 2>&1";
     const int raw = std::system(cmd.c_str());

@@ -110,7 +110,7 @@ int RunUntilSignal(const std::string& args, int signal, const std::string& out, 
   if (child == 0) {
     const std::string cmd = std::string("exec ") + HOPLARK_BINARY + " " + args + " >" + out + " 2>/dev/null";
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    ::setenv("ALSOFT_DRIVERS", "null", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }

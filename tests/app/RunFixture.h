@@ -34,7 +34,7 @@ class RunFixture : public testing::Test {
   // `prefix` goes before the program (environment, `timeout`, ...).
   RunResult Exec(const std::string& args, const std::string& prefix = "") const {
     const std::string out = Path("stdout"), err = Path("stderr");
-    const std::string cmd = "SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null " + prefix + " " + HOPLARK_BINARY + " " +
+    const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + prefix + " " + HOPLARK_BINARY + " " +
                             args + " >" + out + " 2>" + err;
     RunResult r;
     const int raw = std::system(cmd.c_str());

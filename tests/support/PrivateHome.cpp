@@ -25,7 +25,7 @@ class PrivateHome : public testing::EmptyTestEventListener {
     root_ = pattern;
     // Windows and sound stay off the desktop unless the caller asks for a driver.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("ALSOFT_DRIVERS", "null", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     Use(root_ / "program");  // for suite set-ups and whatever runs between tests
   }
   void OnTestStart(const testing::TestInfo&) override {

@@ -1,7 +1,5 @@
 // [Audio][AudioSource] play state by clip length and pitch, on the silent backend and on a null device.
-#include <AL/al.h>
-#include <AL/alc.h>
-#include <AL/efx.h>
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +10,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/SdlMixer.h"
 #include "engine/scene/Engine.h"
 
 namespace {
@@ -34,8 +33,8 @@ struct AudioScene {
 
   explicit AudioScene(Backend backend) {
     engine.log().SetEcho(false);
-    // No sound card on the test machines: OpenAL's null driver plays into nothing.
-    setenv("ALSOFT_DRIVERS", "null", 0);
+    // No sound card on the test machines: SDL's dummy driver plays into nothing.
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     audio =
         engine.AddSystem(std::make_unique<eng::AudioSystem>(engine.time(), engine.log(), backend == Backend::Silent));
     engine.Frame(kDt);  // time is past zero, as in a running game
@@ -62,7 +61,7 @@ class AudioPlayState : public ::testing::TestWithParam<Backend> {
   void SetUp() override {
     scene_ = std::make_unique<AudioScene>(GetParam());
     if (GetParam() == Backend::NullDevice && !scene_->audio->OpenDevice(kRate))
-      GTEST_SKIP() << "OpenAL could not open its null device here";
+      GTEST_SKIP() << "SDL could not open its dummy device here";
   }
   AudioScene& s() { return *scene_; }
   std::unique_ptr<AudioScene> scene_;
@@ -168,9 +167,7 @@ TEST_P(AudioPlayState, ListenerVolumeIsClamped) {
     s().audio->SetListenerVolume(c.in);
     EXPECT_FLOAT_EQ(s().audio->ListenerVolume(), c.out) << c.in;
     if (s().audio->hasDevice()) {
-      ALfloat gain = -1.0f;
-      alGetListenerf(AL_GAIN, &gain);
-      EXPECT_FLOAT_EQ(gain, c.out);
+      EXPECT_FLOAT_EQ(s().audio->mixer()->listenerGain(), c.out);
     }
   }
 }
@@ -190,7 +187,7 @@ TEST(AudioBackend, SilentSystemOpensNoDeviceAndSaysNothing) {
   EXPECT_TRUE(s.engine.log().Lines().empty());
 }
 
-TEST(AudioBackend, DeviceOpensWithTheFirstSoundAtTheClipsRateWithoutEffectSends) {
+TEST(AudioBackend, DeviceOpensWithTheFirstSoundAtTheClipsRateWithAVoicePerSource) {
   AudioScene s(Backend::NullDevice);
   EXPECT_FALSE(s.audio->hasDevice()) << "no sound yet, so no mixer";
   s.audio->SetListenerVolume(0.5f);
@@ -199,49 +196,41 @@ TEST(AudioBackend, DeviceOpensWithTheFirstSoundAtTheClipsRateWithoutEffectSends)
   EXPECT_FALSE(s.audio->hasDevice()) << "a source without a clip needs no device";
   eng::AudioSource* source = s.Source(Tone(0.5f));
   source->Play();
-  if (!s.audio->hasDevice()) GTEST_SKIP() << "OpenAL could not open its null device here";
+  if (!s.audio->hasDevice()) GTEST_SKIP() << "SDL could not open its dummy device here";
   EXPECT_TRUE(source->isPlaying());
   EXPECT_NE(source->backendSource, 0u);
-  ALCdevice* device = alcGetContextsDevice(alcGetCurrentContext());
-  ASSERT_NE(device, nullptr);
-  ALCint rate = 0, sends = -1;
-  alcGetIntegerv(device, ALC_FREQUENCY, 1, &rate);
-  alcGetIntegerv(device, ALC_MAX_AUXILIARY_SENDS, 1, &sends);
-  EXPECT_EQ(rate, kRate);
-  EXPECT_EQ(sends, 0);
-  ALfloat gain = -1.0f;
-  alGetListenerf(AL_GAIN, &gain);
-  EXPECT_FLOAT_EQ(gain, 0.5f) << "a volume set before the device opened applies to it";
+  const eng::SdlMixer& mixer = *s.audio->mixer();
+  EXPECT_EQ(mixer.rate(), kRate);
+  EXPECT_EQ(mixer.voiceCount(), 1) << "the voices the game plays, no more";
+  EXPECT_FLOAT_EQ(mixer.listenerGain(), 0.5f) << "a volume set before the device opened applies to it";
+  source->Play();
+  s.Source(Tone(0.25f))->Play();
+  EXPECT_EQ(mixer.voiceCount(), 2) << "a source keeps its voice";
   EXPECT_TRUE(s.audio->OpenDevice()) << "opening again keeps the open device";
 }
 
 TEST(AudioBackend, DeviceVoiceFollowsThePlayState) {
   AudioScene s(Backend::NullDevice);
-  if (!s.audio->OpenDevice(kRate)) GTEST_SKIP() << "OpenAL could not open its null device here";
+  if (!s.audio->OpenDevice(kRate)) GTEST_SKIP() << "SDL could not open its dummy device here";
   eng::AudioSource* source = s.Source(Tone(0.5f, 2), 2.0f);
   source->volume = 0.5f;
   source->Play();
   ASSERT_NE(source->backendSource, 0u);
-  ASSERT_NE(source->clip->backendBuffer, 0u);
-  ALint state = 0;
-  alGetSourcei(source->backendSource, AL_SOURCE_STATE, &state);
-  EXPECT_EQ(state, AL_PLAYING);
-  ALfloat pitch = 0.0f, gain = 0.0f;
-  alGetSourcef(source->backendSource, AL_PITCH, &pitch);
-  alGetSourcef(source->backendSource, AL_GAIN, &gain);
-  EXPECT_FLOAT_EQ(pitch, 2.0f);
-  EXPECT_FLOAT_EQ(gain, 0.5f);
+  const eng::SdlMixer& mixer = *s.audio->mixer();
+  // Paused output, so that the voice cannot run out in real time while the test looks at it.
+  s.audio->SetSuspended(true);
+  eng::SdlMixer::VoiceInfo voice = mixer.Info(source->backendSource);
+  EXPECT_TRUE(voice.playing);
+  EXPECT_FLOAT_EQ(voice.pitch, 2.0f);
+  EXPECT_FLOAT_EQ(voice.gain, 0.5f);
 
   source->volume = 0.75f;  // applied at the end of the frame
   s.engine.Frame(kDt);
-  alGetSourcef(source->backendSource, AL_GAIN, &gain);
-  EXPECT_FLOAT_EQ(gain, 0.75f);
+  EXPECT_FLOAT_EQ(mixer.Info(source->backendSource).gain, 0.75f);
 
   s.engine.Frame(kDt);  // 0.25 s at pitch 2: over
   EXPECT_FALSE(source->isPlaying());
-  alGetSourcei(source->backendSource, AL_SOURCE_STATE, &state);
-  EXPECT_NE(state, AL_PLAYING);
-  EXPECT_EQ(alGetError(), AL_NO_ERROR);
+  EXPECT_FALSE(mixer.Info(source->backendSource).playing);
 }
 
 TEST(AudioBackend, ClipsOutliveTheDeviceSafely) {
@@ -249,18 +238,19 @@ TEST(AudioBackend, ClipsOutliveTheDeviceSafely) {
   eng::AudioClipPtr swapped = Tone(0.25f);
   {
     AudioScene s(Backend::NullDevice);
-    if (!s.audio->OpenDevice(kRate)) GTEST_SKIP() << "OpenAL could not open its null device here";
+    if (!s.audio->OpenDevice(kRate)) GTEST_SKIP() << "SDL could not open its dummy device here";
+    s.audio->SetSuspended(true);  // nothing runs out in real time meanwhile
     eng::AudioSource* source = s.Source(swapped);
+    source->loop = true;
     source->Play();
-    EXPECT_NE(swapped->backendBuffer, 0u);
-    source->clip = kept;  // the old clip's buffer is still on the voice
-    swapped.reset();      // and goes now, while the device lives
-    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+    EXPECT_TRUE(s.audio->mixer()->Info(source->backendSource).playing);
+    source->clip = kept;  // the voice still reads the old clip's samples
+    swapped.reset();      // which go now, while the device lives
+    EXPECT_FALSE(s.audio->mixer()->Info(source->backendSource).playing) << "the voice let go of them";
     source->Play();
-    EXPECT_NE(kept->backendBuffer, 0u);
+    EXPECT_TRUE(s.audio->mixer()->Info(source->backendSource).playing);
   }
   // The engine and its device are gone; the clip was let go of and stays usable.
-  EXPECT_EQ(kept->backendBuffer, 0u);
   EXPECT_FLOAT_EQ(kept->length(), 0.5f);
   AudioScene again(Backend::Silent);
   eng::AudioSource* source = again.Source(kept);
@@ -285,15 +275,18 @@ TEST(AudioBackend, SourcesWithoutAnAudioSystemKeepThePlayState) {
 
 namespace {
 
-ALint VoiceState(const eng::AudioSource& source) {
-  ALint state = 0;
-  alGetSourcei(source.backendSource, AL_SOURCE_STATE, &state);
-  return state;
+enum VoiceState { kStopped, kPaused, kPlaying };
+
+// What is heard of a source's voice: nothing, held by the paused output, or playing.
+VoiceState StateOf(const AudioScene& s, const eng::AudioSource& source) {
+  const eng::SdlMixer* mixer = s.audio->mixer();
+  if (!mixer || !mixer->Info(source.backendSource).playing) return kStopped;
+  return mixer->paused() ? kPaused : kPlaying;
 }
 
 TEST(AudioSuspend, PausesThePlayingVoicesAndResumesExactlyThose) {
   AudioScene s(Backend::NullDevice);
-  if (!s.audio->OpenDevice(kRate)) GTEST_SKIP() << "OpenAL could not open its null device here";
+  if (!s.audio->OpenDevice(kRate)) GTEST_SKIP() << "SDL could not open its dummy device here";
   // Looping, so that no voice ends on its own in real time while the test looks at it.
   eng::AudioSource* playing = s.Source(Tone(0.5f));
   playing->loop = true;
@@ -302,16 +295,16 @@ TEST(AudioSuspend, PausesThePlayingVoicesAndResumesExactlyThose) {
   stopped->loop = true;
   stopped->Play();
   stopped->Stop();
-  ASSERT_EQ(VoiceState(*playing), AL_PLAYING);
+  ASSERT_EQ(StateOf(s, *playing), kPlaying);
 
   s.audio->SetSuspended(true);
   EXPECT_TRUE(s.audio->suspended());
-  EXPECT_EQ(VoiceState(*playing), AL_PAUSED);
-  EXPECT_NE(VoiceState(*stopped), AL_PLAYING);
+  EXPECT_EQ(StateOf(s, *playing), kPaused);
+  EXPECT_NE(StateOf(s, *stopped), kPlaying);
   eng::AudioSource* startedMeanwhile = s.Source(Tone(0.5f));
   startedMeanwhile->loop = true;
   startedMeanwhile->Play();
-  EXPECT_NE(VoiceState(*startedMeanwhile), AL_PLAYING) << "a sound started while suspended waits";
+  EXPECT_NE(StateOf(s, *startedMeanwhile), kPlaying) << "a sound started while suspended waits";
   eng::AudioSource* stoppedMeanwhile = s.Source(Tone(0.5f));
   stoppedMeanwhile->loop = true;
   stoppedMeanwhile->Play();
@@ -320,16 +313,15 @@ TEST(AudioSuspend, PausesThePlayingVoicesAndResumesExactlyThose) {
 
   s.audio->SetSuspended(false);
   EXPECT_FALSE(s.audio->suspended());
-  EXPECT_EQ(VoiceState(*playing), AL_PLAYING);
-  EXPECT_EQ(VoiceState(*startedMeanwhile), AL_PLAYING);
-  EXPECT_NE(VoiceState(*stopped), AL_PLAYING);
-  EXPECT_NE(VoiceState(*stoppedMeanwhile), AL_PLAYING);
-  EXPECT_EQ(alGetError(), AL_NO_ERROR);
+  EXPECT_EQ(StateOf(s, *playing), kPlaying);
+  EXPECT_EQ(StateOf(s, *startedMeanwhile), kPlaying);
+  EXPECT_NE(StateOf(s, *stopped), kPlaying);
+  EXPECT_NE(StateOf(s, *stoppedMeanwhile), kPlaying);
 }
 
 TEST(AudioSuspend, AVoiceWhosePlayEndsWhileHeldIsNotResumedAndRepeatsAreHarmless) {
   AudioScene s(Backend::NullDevice);
-  if (!s.audio->OpenDevice(kRate)) GTEST_SKIP() << "OpenAL could not open its null device here";
+  if (!s.audio->OpenDevice(kRate)) GTEST_SKIP() << "SDL could not open its dummy device here";
   eng::AudioSource* source = s.Source(Tone(0.5f));
   source->loop = true;
   source->Play();
@@ -339,9 +331,9 @@ TEST(AudioSuspend, AVoiceWhosePlayEndsWhileHeldIsNotResumedAndRepeatsAreHarmless
   for (int i = 0; i < 10 && source->isPlaying(); ++i) s.engine.Frame(kDt);
   ASSERT_FALSE(source->isPlaying());
   s.audio->SetSuspended(false);
-  EXPECT_NE(VoiceState(*source), AL_PLAYING);
+  EXPECT_NE(StateOf(s, *source), kPlaying);
   s.audio->SetSuspended(false);
-  EXPECT_NE(VoiceState(*source), AL_PLAYING);
+  EXPECT_NE(StateOf(s, *source), kPlaying);
 }
 
 TEST(AudioSuspend, SilentSystemKeepsItsPlayState) {

@@ -1,11 +1,11 @@
+// The browser's sound output: OpenAL over WebAudio. (The desktop plays through SDL's own device,
+// AudioSystemSdl.cpp: OpenAL Soft's context holds 256 voices and its library pulls in a sound
+// server client and codecs, several megabytes for the game's 20 voices.)
+#ifdef __EMSCRIPTEN__
 #include "engine/audio/AudioSystem.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
-#ifndef __EMSCRIPTEN__  // the browser's OpenAL has no extensions
-#include <AL/alext.h>
-#include <AL/efx.h>
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -64,15 +64,9 @@ bool AudioSystem::OpenDevice(int outputRate) {
     s.log.Warning("audio: no sound device could be opened; running silent");
     return false;
   }
-  // The mixer's state is sized by these: the game uses no effects, so no auxiliary sends (each
-  // costs every voice its own wet path), no head-related filtering, and output at the clips' rate.
-#ifdef __EMSCRIPTEN__
-  // The browser's OpenAL (over WebAudio) refuses a context with attributes it does not know.
+  // Output at the clips' rate, so that nothing is resampled; the browser's OpenAL refuses a
+  // context with attributes it does not know.
   const ALCint attributes[] = {outputRate > 0 ? ALC_FREQUENCY : 0, outputRate, 0};
-#else
-  const ALCint attributes[] = {
-      ALC_MAX_AUXILIARY_SENDS, 0, ALC_HRTF_SOFT, ALC_FALSE, outputRate > 0 ? ALC_FREQUENCY : 0, outputRate, 0};
-#endif
   s.context = alcCreateContext(s.device, attributes);
   if (!s.context || !alcMakeContextCurrent(s.context)) {
     s.log.Warning("audio: the sound device gave no context; running silent");
@@ -235,3 +229,4 @@ void AudioSystem::SetSuspended(bool suspended) {
 }
 
 }  // namespace eng
+#endif  // __EMSCRIPTEN__
