@@ -249,9 +249,8 @@ void SdlMixer::Mix(float* out, int frames) {
     // Feed the stream a piece at a time until it holds what this callback needs.
     while (!v->flushed && SDL_AudioStreamAvailable(v->stream) < bytes) {
       const int64_t n = std::min(kFeedFrames, v->frames - v->fed);
-      if (n > 0 &&
-          SDL_AudioStreamPut(v->stream, v->samples + v->fed * v->channels,
-                             static_cast<int>(n * v->channels * static_cast<int64_t>(sizeof(int16_t)))) != 0) {
+      if (n > 0 && SDL_AudioStreamPut(v->stream, v->samples + v->fed * v->channels,
+                                      static_cast<int>(n * v->channels * static_cast<int64_t>(sizeof(int16_t)))) != 0) {
         v->playing = false;
         break;
       }
@@ -267,7 +266,8 @@ void SdlMixer::Mix(float* out, int frames) {
     if (!v->playing) continue;
     const int got = SDL_AudioStreamGet(v->stream, scratch_.data(), bytes);
     const size_t n = got > 0 ? static_cast<size_t>(got) / sizeof(float) : 0;
-    for (size_t i = 0; i < n; ++i) out[i] += scratch_[i] * v->gain;
+    const float gain = v->channels == 1 ? v->gain * kMonoPan : v->gain;
+    for (size_t i = 0; i < n; ++i) out[i] += scratch_[i] * gain;
     if (got < bytes && v->flushed) v->playing = false;  // the clip has run out
   }
   for (size_t i = 0; i < count; ++i) out[i] = std::clamp(out[i] * listenerGain_, -1.0f, 1.0f);

@@ -19,6 +19,10 @@ class Log;
 // Calls come from the game thread; the callback runs on SDL's audio thread under the device lock.
 class SdlMixer {
  public:
+  // A mono voice is heard on both sides at this gain: a centred source as OpenAL pans it to
+  // stereo (measured on OpenAL Soft 1.19), so that the game sounds as loud as it did over OpenAL.
+  static constexpr float kMonoPan = 0.5957f;
+
   // Opens the default output at `rate` Hz (<= 0: 48000), or returns nullptr (SDL's error in `why`).
   static std::unique_ptr<SdlMixer> Open(int rate, std::string& why);
   ~SdlMixer();

@@ -35,7 +35,7 @@ std::vector<float> MixFrames(eng::SdlMixer& mixer, int frames) {
   return out;
 }
 
-TEST(SdlMixer, MonoVoiceAtTheDeviceRateIsHeardAsItIsOnBothSidesTimesTheGains) {
+TEST(SdlMixer, MonoVoiceAtTheDeviceRateIsHeardOnBothSidesAtTheCentrePanTimesTheGains) {
   auto mixer = PausedMixer();
   if (!mixer) GTEST_SKIP() << "SDL could not open its dummy device here";
   ASSERT_EQ(mixer->rate(), kRate);
@@ -44,7 +44,7 @@ TEST(SdlMixer, MonoVoiceAtTheDeviceRateIsHeardAsItIsOnBothSidesTimesTheGains) {
   mixer->Play(voice, clip.data(), static_cast<int64_t>(clip.size()), 1, kRate, 1.0f, 0.5f, false);
   mixer->SetListenerGain(0.5f);
   const auto out = MixFrames(*mixer, 256);
-  for (size_t i = 0; i < out.size(); ++i) ASSERT_NEAR(out[i], 0.5f * 0.5f * 0.5f, 1e-4f) << i;
+  for (size_t i = 0; i < out.size(); ++i) ASSERT_NEAR(out[i], 0.5f * eng::SdlMixer::kMonoPan * 0.5f * 0.5f, 1e-4f) << i;
   mixer->SetGain(voice, 0.0f);
   for (float v : MixFrames(*mixer, 64)) ASSERT_EQ(v, 0.0f);
   mixer->SetGain(voice, 1.0f);
@@ -55,7 +55,7 @@ TEST(SdlMixer, MonoVoiceAtTheDeviceRateIsHeardAsItIsOnBothSidesTimesTheGains) {
 TEST(SdlMixer, AClipRunsOutAfterItsLengthOverPitchAndALoopGoesOn) {
   auto mixer = PausedMixer();
   if (!mixer) GTEST_SKIP() << "SDL could not open its dummy device here";
-  const std::vector<int16_t> clip(800, 8000);  // 0.1 s
+  const std::vector<int16_t> clip(800, 12000);  // 0.1 s
   struct Case {
     float pitch;
     bool loop;
@@ -69,7 +69,8 @@ TEST(SdlMixer, AClipRunsOutAfterItsLengthOverPitchAndALoopGoesOn) {
     int heard = 0;
     for (int block = 0; block < 50; ++block) {
       const auto out = MixFrames(*mixer, 80);
-      for (size_t i = 0; i < out.size(); i += 2) heard += out[i] > 0.1f ? 1 : 0;
+      for (size_t i = 0; i < out.size(); i += 2)
+        heard += out[i] > 0.1f ? 1 : 0;  // 12000 / 32768 at the centre pan: 0.22
     }
     // The resampler's filter rounds the clip's edges by a few frames.
     EXPECT_NEAR(heard, c.heardFrames, 24);
