@@ -11,7 +11,6 @@
 #include "engine/scene/GameObject.h"
 #include "game/core/Globals.h"
 #include "game/core/State.h"
-#include "game/core/Sys.h"
 #include "game/gameplay/CameraController.h"
 
 namespace game {
@@ -161,7 +160,11 @@ void DustParticle::Update() {
 
   // Drift along its own turned axes; the speck's scale does not shrink the step.
   const eng::Vec3 step{moveVec * moveSpeed * e.time().deltaTime(), 0.0f};
-  SetWorldOf(t, chain, start + TurnedStep(step, chain != Chain::Other));
+  // Most frames the kept turned step serves as it is; the check is here so that it costs no call.
+  const bool keep = chain != Chain::Other;
+  const bool kept =
+      keep && turnKnown_ && std::memcmp(&step, &stepKey_, sizeof step) == 0 && turnAngles_ == t.localEulerAngles();
+  SetWorldOf(t, chain, start + (kept ? turnedStep_ : TurnedStep(step, keep)));
 
   if (Globals::gameState != oldGameState) {
     oldGameState = Globals::gameState;
@@ -180,7 +183,8 @@ void DustParticle::Update() {
   if (v > kVisible) alphaReset = false;
 
   eng::Vec3 at = WorldOf(t, chain);
-  if (static_cast<double>(Sys::MathDist(camera.x, at.x)) > view.width * kHalfWidth) {
+  // Sys::MathDist(camera.x, at.x), written out so that it costs no call.
+  if (static_cast<double>(std::fabs(at.x - camera.x)) > view.width * kHalfWidth) {
     ResetParticle();
     timer = now;
     at = WorldOf(t, chain);
