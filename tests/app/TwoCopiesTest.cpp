@@ -47,7 +47,7 @@ TEST_F(TwoCopies, ACopyLeftOpenNeverOverwritesWhatTheOtherSaved) {
   // Read and write, so that opening never waits for B and B's exit is seen by waitpid alone.
   const int pipeFd = open(pipePath.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(pipeFd, 0);
-  const std::string bCommand = std::string("SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ") + HOPLARK_BINARY +
+  const std::string bCommand = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ") + HOPLARK_BINARY +
                                " --headless --quiet --autoplay good --round-length 1 --rounds 1 --prefs " + store +
                                " --trace " + pipePath + " >" + Path("b.out") + " 2>" + Path("b.err");
   const pid_t b = fork();

@@ -1,6 +1,5 @@
 // [WindowHost][Pause] A window in the background pauses the game: no frame runs, sound pauses,
 // and the round goes on where it was once the window is back in front.
-#include <AL/al.h>
 #include <SDL2/SDL.h>  // events are built by hand; the engine keeps SDL private
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -21,6 +20,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/SdlMixer.h"
 #include "game/core/GameController.h"
 #include "game/core/Globals.h"
 #include "game/core/State.h"
@@ -63,7 +63,7 @@ class WindowPause : public ::testing::Test {
     dir_ = fs::temp_directory_path() / ("hoplark-pause-" + std::to_string(::getpid()));
     if (const char* old = getenv("XDG_DATA_HOME")) oldXdg_ = old;
     setenv("XDG_DATA_HOME", dir_.c_str(), 1);
-    setenv("ALSOFT_DRIVERS", "null", 0);  // no sound card on the test machines
+    setenv("SDL_AUDIODRIVER", "dummy", 0);  // no sound card on the test machines
     host_ = app::WindowHost::Open(360, 640);
     if (!host_) GTEST_SKIP() << "no window could be opened here";
     Globals::ResetStatics();
@@ -127,13 +127,15 @@ TEST_F(WindowPause, ARoundStandsStillInTheBackgroundAndGoesOnAfter) {
   Frame();
   auto* audio = engine().system<eng::AudioSystem>();
   const bool device = audio->hasDevice();
+  // What is heard of the hum's voice: nothing, held by the paused output, or playing.
+  enum { kSilent, kPaused, kPlaying };
   const auto voiceState = [&] {
-    ALint state = 0;
-    if (device) alGetSourcei(hum.backendSource, AL_SOURCE_STATE, &state);
-    return state;
+    const eng::SdlMixer* mixer = audio->mixer();
+    if (!mixer || !mixer->Info(hum.backendSource).playing) return int{kSilent};
+    return mixer->paused() ? int{kPaused} : int{kPlaying};
   };
   if (device) {
-    ASSERT_EQ(voiceState(), AL_PLAYING);
+    ASSERT_EQ(voiceState(), kPlaying);
   }
 
   for (const Background& c : cases) {
@@ -171,8 +173,8 @@ TEST_F(WindowPause, ARoundStandsStillInTheBackgroundAndGoesOnAfter) {
     EXPECT_LT(dt, 0.2f) << "the step of this frame was measured before the wait";
     EXPECT_FALSE(engine().input().PointerWentDown()) << "a press made in the background is dropped";
     if (device) {
-      EXPECT_EQ(stateMeanwhile.load(), AL_PAUSED);
-      EXPECT_EQ(voiceState(), AL_PLAYING);
+      EXPECT_EQ(stateMeanwhile.load(), kPaused);
+      EXPECT_EQ(voiceState(), kPlaying);
     }
     EXPECT_FALSE(audio->suspended());
 
