@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/GameSession.h"
 #include "engine/platform/GamesServiceClient.h"
 
 namespace gametest {
@@ -36,6 +37,13 @@ class FakeGamesClient : public eng::GamesServiceClient {
     Answer([answer, list = scores] { answer(list); });
   }
   void ShowLeaderboardUI() override { ++screens; }
+  bool Offline() const override { return offline; }
+  void LoadReplay(const std::string& run, std::function<void(std::string)> answer) override {
+    replaysAsked.push_back(run);
+    Answer([answer, run] { answer("replay of " + run); });
+  }
+  bool offline = false;
+  std::vector<std::string> replaysAsked;
 
   // Gives the held answers now (the slow service finally answers).
   void ReleaseHeld() {

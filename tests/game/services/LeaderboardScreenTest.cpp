@@ -8,6 +8,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "game/services/GPGSIds.h"
+#include "tests/game/services/FakeGamesClient.h"
 #include "tests/game/ui/LaunchKit.h"
 
 namespace {
@@ -91,7 +92,6 @@ TEST(LeaderboardScreen, AnEmptyLeaderboardSaysSoInThePlayersLanguage) {
     EXPECT_EQ(Board().status->text(), text);
   }
 }
-
 }  // namespace
 
 namespace {
@@ -133,6 +133,41 @@ TEST(LeaderboardScreen, WideNamesAndLongScoresStayInsideTheirBoxes) {
   Board().Fill({{"al", "12", 12, {}, false, 0, false, ""}});
   EXPECT_EQ(Board().rows[0].name->fontSize, Board().rows[0].nameFontSize);
   EXPECT_EQ(Board().rows[0].score->fontSize, Board().rows[0].scoreFontSize);
+}
+
+// Rows of the shared board: each says its place, a run being verified says so in place of its
+// date, a run that can be watched shows the mark, and pressing the row hands its replay to the
+// device's viewer. An offline answer adds the note.
+TEST(LeaderboardScreen, SharedBoardRowsShowPlacesPendingRunsAndWatchTheirReplays) {
+  auto client = std::make_shared<gametest::FakeGamesClient>();
+  gametest::Round round(gametest::WithClient(gametest::Options(), client));
+  round.session().Frames(2);
+  std::vector<std::string> watched;
+  round.engine().device().watchReplayHook = [&](const std::string& bytes) { watched.push_back(bytes); };
+  Board().Open();
+  round.session().Frames(1);
+  const auto date = std::chrono::system_clock::time_point(std::chrono::seconds(1798128000));
+  Board().Fill({{"zoe", "90", 90, date, false, 1, false, "8"},
+                {"ann", "12", 12, date, true, 37, false, "31"},
+                {"ann", "50", 50, date, true, 0, true, "40"}});
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"1. zoe|90|10|", "37. ann|12|10|own",
+                                              "3. ann|50|" + std::to_string(Board().pendingText.size()) + "|own"}));
+  EXPECT_TRUE(Shown(Board().rows[0].watch));
+  EXPECT_FALSE(Shown(Board().rows[2].watch)) << "not verified yet: nothing to watch";
+  EXPECT_EQ(Board().status->text(), "");
+
+  Click(round, *Board().rows[1].root);
+  round.session().Frames(1);
+  EXPECT_EQ(client->replaysAsked, std::vector<std::string>{"31"});
+  EXPECT_EQ(watched, std::vector<std::string>{"replay of 31"});
+  EXPECT_FALSE(Board().Watch(2));
+
+  round.engine().device().watchReplayHook = nullptr;
+  EXPECT_FALSE(Board().Watch(0)) << "no viewer in this build";
+  client->offline = true;
+  Board().Fill({{"ann", "12", 12, date, true, 0, false, ""}});
+  EXPECT_EQ(Board().status->text(), Board().offlineText);
+  EXPECT_FALSE(Shown(Board().rows[0].watch));
 }
 
 }  // namespace
