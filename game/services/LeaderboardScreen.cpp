@@ -109,7 +109,8 @@ bool LeaderboardScreen::Watch(size_t index) {
       self->engine().log().Warning("Leaderboard: the run's replay could not be downloaded");
       return;
     }
-    if (self->engine().device().watchReplayHook) self->engine().device().watchReplayHook(bytes);
+    if (!self->engine().device().WatchReplay(std::move(bytes)))
+      self->engine().log().Warning("Leaderboard: the run's replay cannot be shown here");
   });
   return true;
 }

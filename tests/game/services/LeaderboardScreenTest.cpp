@@ -143,7 +143,10 @@ TEST(LeaderboardScreen, SharedBoardRowsShowPlacesPendingRunsAndWatchTheirReplays
   gametest::Round round(gametest::WithClient(gametest::Options(), client));
   round.session().Frames(2);
   std::vector<std::string> watched;
-  round.engine().device().watchReplayHook = [&](const std::string& bytes) { watched.push_back(bytes); };
+  round.engine().device().watchReplayHook = [&](std::string bytes) {
+    watched.push_back(std::move(bytes));
+    return true;
+  };
   Board().Open();
   round.session().Frames(1);
   const auto date = std::chrono::system_clock::time_point(std::chrono::seconds(1798128000));
