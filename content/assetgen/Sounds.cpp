@@ -1,6 +1,7 @@
 #include "Sounds.h"
 
 #include "Hash.h"
+#include "OggEncoder.h"
 #include "Synth.h"
 #include "ThemePatterns.h"
 
@@ -233,18 +234,26 @@ Sound makeBuyError() {
   return finish(std::move(s), 0.7f, 0.01);
 }
 
+// One generated sound file; the stream serial comes from the name, so every file's bytes are the
+// same from run to run and no two files share a serial.
+GeneratedFile oggFile(const std::string& name, const Sound& sound) {
+  std::uint32_t serial = 2166136261U;
+  for (char c : name) serial = (serial ^ static_cast<std::uint8_t>(c)) * 16777619U;
+  return {name, encodeOgg(sound, static_cast<int>(serial & 0x7fffffffU))};
+}
+
 std::vector<GeneratedFile> makeThemeSounds(int id) {
   const ThemeVoice& v = themeVoices()[static_cast<std::size_t>(id)];
   const std::string n = std::to_string(id);
   const std::uint64_t seed = 1000U + static_cast<std::uint64_t>(id) * 17U;
   std::vector<GeneratedFile> files;
-  files.push_back({"jump_" + n + ".wav", encodeWav(makeJump(v, seed))});
-  files.push_back({"hit_" + n + ".wav", encodeWav(makeHit(v, seed + 1U))});
+  files.push_back(oggFile("jump_" + n + ".ogg", makeJump(v, seed)));
+  files.push_back(oggFile("hit_" + n + ".ogg", makeHit(v, seed + 1U)));
   for (int variant = 0; variant < 2; ++variant) {
-    const std::string suffix = "_" + n + "_" + std::to_string(variant) + ".wav";
+    const std::string suffix = "_" + n + "_" + std::to_string(variant) + ".ogg";
     const auto offset = static_cast<std::uint64_t>(variant);
-    files.push_back({"split" + suffix, encodeWav(makeSplit(v, variant, seed + 2U + offset))});
-    files.push_back({"expand" + suffix, encodeWav(makeExpand(v, variant, seed + 4U + offset))});
+    files.push_back(oggFile("split" + suffix, makeSplit(v, variant, seed + 2U + offset)));
+    files.push_back(oggFile("expand" + suffix, makeExpand(v, variant, seed + 4U + offset)));
   }
   return files;
 }
@@ -255,8 +264,8 @@ void addSoundJobs(std::vector<AssetJob>& jobs) {
   static_assert(kThemeCount == 10, "one voice per theme");
   for (int id = 0; id < kThemeCount; ++id) jobs.emplace_back([id] { return makeThemeSounds(id); });
   jobs.emplace_back([] {
-    return std::vector<GeneratedFile>{{"buy_success.wav", encodeWav(makeBuySuccess())},
-                                      {"buy_error.wav", encodeWav(makeBuyError())}};
+    return std::vector<GeneratedFile>{oggFile("buy_success.ogg", makeBuySuccess()),
+                                      oggFile("buy_error.ogg", makeBuyError())};
   });
 }
 

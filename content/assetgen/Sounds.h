@@ -1,7 +1,7 @@
 #pragma once
-// The game's sounds, one voice per theme:
-// jump_<id>.wav, hit_<id>.wav, split_<id>_<n>.wav, expand_<id>_<n>.wav (n = 0, 1),
-// plus buy_success.wav and buy_error.wav for the theme shop.
+// The game's sounds, one voice per theme, as Ogg Vorbis:
+// jump_<id>.ogg, hit_<id>.ogg, split_<id>_<n>.ogg, expand_<id>_<n>.ogg (n = 0, 1),
+// plus buy_success.ogg and buy_error.ogg for the theme shop.
 
 #include "AssetJob.h"
 

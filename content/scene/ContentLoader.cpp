@@ -321,10 +321,10 @@ std::vector<ThemeRecord> ContentLoader::DefaultThemes() {
     t.bgMask = ThemeAsset(id, "bgMask");
     t.floor = ThemeAsset(id, "floor");
     t.floorMask = ThemeAsset(id, "floorMask");
-    t.jump = "jump_" + n + ".wav";
-    t.hit = "hit_" + n + ".wav";
-    t.split = {"split_" + n + "_0.wav", "split_" + n + "_1.wav"};
-    t.expand = {"expand_" + n + "_0.wav", "expand_" + n + "_1.wav"};
+    t.jump = "jump_" + n + ".ogg";
+    t.hit = "hit_" + n + ".ogg";
+    t.split = {"split_" + n + "_0.ogg", "split_" + n + "_1.ogg"};
+    t.expand = {"expand_" + n + "_0.ogg", "expand_" + n + "_1.ogg"};
     themes.push_back(std::move(t));
   }
   return themes;

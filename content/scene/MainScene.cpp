@@ -44,8 +44,8 @@ void FillData(game::Data& data, SceneContext& c, const WorldObjects& world) {
   for (const PaletteRecord& palette : c.content.palettes) data.colorScheme.push_back(MakeColorScheme(palette));
   for (const ThemeRecord& theme : c.content.themes) data.levelTheme.push_back(MakeLevelTheme(theme, c.assets));
   data.hit = world.hitTemplate;
-  data.snd_buySuccess = c.assets.Clip("buy_success.wav");
-  data.snd_buyError = c.assets.Clip("buy_error.wav");
+  data.snd_buySuccess = c.assets.Clip("buy_success.ogg");
+  data.snd_buyError = c.assets.Clip("buy_error.ogg");
 }
 
 eng::GameObject* BuildCanvas(SceneContext& c) {

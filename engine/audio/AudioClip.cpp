@@ -1,6 +1,7 @@
 #include "engine/audio/AudioClip.h"
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/OggReader.h"
 #include "engine/audio/WavReader.h"
 #include "engine/platform/RegularFile.h"
 #include "engine/scene/Log.h"
@@ -36,7 +37,8 @@ std::optional<PcmData> ReadWav(const std::string& path, std::string& warning) {
   }
   std::string error;
   const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(file.data()), file.size());
-  std::optional<PcmData> pcm = ParseWav(bytes, error);
+  // Ogg Vorbis by its first bytes, whatever the name says; anything else is tried as a WAV.
+  std::optional<PcmData> pcm = LooksLikeOgg(bytes) ? ParseOgg(bytes, error) : ParseWav(bytes, error);
   if (!pcm) {
     std::string after = ": ";
     after += error;

@@ -28,8 +28,9 @@ class AudioClip {
 
   static std::shared_ptr<AudioClip> FromPcm(std::vector<int16_t> samples, int sampleRate, int channels,
                                             std::string name);
-  // A PCM WAV clip named after the path, read on first use of its samples or length. A file that
-  // cannot be read then logs one warning and the clip becomes a short silence.
+  // A WAV or Ogg Vorbis clip (told apart by its first bytes) named after the path, read on first use
+  // of its samples or length. A file that cannot be read then logs one warning and the clip becomes a
+  // short silence.
   static std::shared_ptr<AudioClip> LoadWav(const std::string& path, Log& log);
   // Length of the silent clip that stands in for a file that could not be read, in seconds.
   static constexpr float kSilentLength = 0.05f;

@@ -14,12 +14,14 @@
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "content/ContentPaths.h"
+#include "engine/audio/OggReader.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -41,10 +43,6 @@ nlohmann::json ReadJson(const fs::path& path) {
   return nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
 }
 
-std::uint32_t U32le(const Bytes& b, std::size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-std::uint16_t U16le(const Bytes& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); }
 bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -89,38 +87,6 @@ bool TilesSeamlessly(const Picture& p) {
   for (int x = 1; x < p.width; ++x) innerX = std::max(innerX, ColumnStep(p, x - 1, x));
   for (int y = 1; y < p.height; ++y) innerY = std::max(innerY, RowStep(p, y - 1, y));
   return ColumnStep(p, p.width - 1, 0) <= innerX * 1.1 + 1.0 && RowStep(p, p.height - 1, 0) <= innerY * 1.1 + 1.0;
-}
-
-struct Wav {
-  bool valid = false;
-  int format = 0, channels = 0, rate = 0, bits = 0;
-  std::vector<std::int16_t> samples;
-};
-
-Wav ParseWav(const Bytes& b) {
-  Wav w;
-  if (b.size() < 12 || std::string(b.begin(), b.begin() + 4) != "RIFF" ||
-      std::string(b.begin() + 8, b.begin() + 12) != "WAVE")
-    return w;
-  bool haveFormat = false;
-  for (std::size_t at = 12; at + 8 <= b.size();) {
-    const std::string tag(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at) + 4);
-    const std::uint32_t size = U32le(b, at + 4);
-    const std::size_t body = at + 8;
-    if (body + size > b.size()) return w;
-    if (tag == "fmt " && size >= 16) {
-      w.format = U16le(b, body);
-      w.channels = U16le(b, body + 2);
-      w.rate = static_cast<int>(U32le(b, body + 4));
-      w.bits = U16le(b, body + 14);
-      haveFormat = true;
-    } else if (tag == "data" && haveFormat) {
-      for (std::size_t i = 0; i + 1 < size; i += 2) w.samples.push_back(static_cast<std::int16_t>(U16le(b, body + i)));
-      w.valid = true;
-    }
-    at = body + size + (size & 1U);
-  }
-  return w;
 }
 
 struct ManifestEntry {
@@ -185,7 +151,7 @@ TEST_F(GeneratedAssets, EveryFileTheThemesAndShopNameIsGenerated) {
   for (const char* name :
        {"sprite_white.png", "sprite_round.png", "sprite_circle.png", "sprite_hitMid.png", "sprite_hitSide.png",
         "sprite_icon.png", "sprite_play.png", "sprite_soundOn.png", "sprite_soundOff.png", "sprite_themes.png",
-        "sprite_lock.png", "sprite_shadow.png", "sprite_glow.png", "buy_success.wav", "buy_error.wav"})
+        "sprite_lock.png", "sprite_shadow.png", "sprite_glow.png", "buy_success.ogg", "buy_error.ogg"})
     EXPECT_TRUE(Listed(name)) << name;
 }
 
@@ -254,33 +220,41 @@ TEST_F(GeneratedAssets, TexturesAreLightRgbaAndMasksGreyWithAPattern) {
   EXPECT_EQ(checked, 80);  // ten themes, four surfaces, texture and mask
 }
 
-TEST_F(GeneratedAssets, SoundsArePcmMonoAndStartAndEndWithoutAClick) {
+TEST_F(GeneratedAssets, SoundsAreMonoOggVorbisAndStartAndEndWithoutAClick) {
   struct Kind {
     const char* prefix;
     double minSeconds, maxSeconds;
   };
   const Kind kinds[] = {
       {"jump_", 0.05, 0.2}, {"hit_", 0.25, 0.5}, {"split_", 0.08, 0.25}, {"expand_", 0.2, 0.4}, {"buy_", 0.1, 0.6}};
+  int sounds = 0;
   for (const ManifestEntry& e : entries_) {
-    if (!EndsWith(e.name, ".wav")) continue;
-    const Wav w = ParseWav(ReadBytes(Asset(e.name)));
-    ASSERT_TRUE(w.valid) << e.name;
-    EXPECT_EQ(w.format, 1) << e.name;
-    EXPECT_EQ(w.channels, 1) << e.name;
-    EXPECT_EQ(w.rate, 44100) << e.name;
-    EXPECT_EQ(w.bits, 16) << e.name;
-    ASSERT_FALSE(w.samples.empty()) << e.name;
-    EXPECT_LT(std::abs(w.samples.front()), 300) << e.name;
-    EXPECT_LT(std::abs(w.samples.back()), 300) << e.name;
-    const int peak = std::abs(
-        *std::max_element(w.samples.begin(), w.samples.end(), [](int a, int b) { return std::abs(a) < std::abs(b); }));
+    EXPECT_FALSE(EndsWith(e.name, ".wav")) << e.name << ": sounds ship as Ogg Vorbis";
+    if (!EndsWith(e.name, ".ogg")) continue;
+    ++sounds;
+    const Bytes file = ReadBytes(Asset(e.name));
+    std::string error;
+    const std::optional<eng::PcmData> pcm = eng::ParseOgg(file, error);
+    ASSERT_TRUE(pcm) << e.name << ": " << error;
+    EXPECT_EQ(pcm->channels, 1) << e.name;
+    EXPECT_EQ(pcm->sampleRate, 44100) << e.name;
+    const std::vector<std::int16_t>& s = pcm->samples;
+    ASSERT_FALSE(s.empty()) << e.name;
+    // The encoder's error stays far below a click at the faded ends.
+    EXPECT_LT(std::abs(s.front()), 300) << e.name;
+    EXPECT_LT(std::abs(s.back()), 300) << e.name;
+    const int peak =
+        std::abs(*std::max_element(s.begin(), s.end(), [](int a, int b) { return std::abs(a) < std::abs(b); }));
     EXPECT_GT(peak, 8000) << e.name << " is nearly silent";
-    const double seconds = static_cast<double>(w.samples.size()) / w.rate;
+    const double seconds = static_cast<double>(s.size()) / pcm->sampleRate;
     const auto kind =
         std::find_if(std::begin(kinds), std::end(kinds), [&](const Kind& k) { return e.name.rfind(k.prefix, 0) == 0; });
     ASSERT_NE(kind, std::end(kinds)) << "unexpected sound " << e.name;
     EXPECT_TRUE(seconds >= kind->minSeconds && seconds <= kind->maxSeconds) << e.name << " lasts " << seconds << " s";
+    // Small enough for the browser's first download: a few kilobytes a sound.
+    EXPECT_LT(file.size(), 16000u) << e.name;
   }
+  EXPECT_EQ(sounds, 62);  // six for each of the ten themes, and the two shop sounds
 }
 
 TEST_F(GeneratedAssets, DataFilesHoldWhatTheSceneNeeds) {
