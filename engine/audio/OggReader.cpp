@@ -57,8 +57,8 @@ std::optional<PcmData> ParseOgg(std::span<const uint8_t> bytes, std::string& err
   const int total = static_cast<int>(pcm.samples.size());
   int done = 0;  // samples, all channels counted
   while (done < total) {
-    const int got = stb_vorbis_get_samples_short_interleaved(vorbis.get(), info.channels, pcm.samples.data() + done,
-                                                             total - done);
+    const int got =
+        stb_vorbis_get_samples_short_interleaved(vorbis.get(), info.channels, pcm.samples.data() + done, total - done);
     if (got <= 0) break;
     done += got * info.channels;
   }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -155,28 +156,47 @@ TEST_F(GeneratedAssets, EveryFileTheThemesAndShopNameIsGenerated) {
     EXPECT_TRUE(Listed(name)) << name;
 }
 
-TEST_F(GeneratedAssets, AppIconComesInEveryDesktopSizeAsARoundedColouredTile) {
-  for (int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
-    const std::string name = "app_icon_" + std::to_string(size) + ".png";
+TEST_F(GeneratedAssets, AppIconComesInEveryDesktopAndWebSizeAsARoundedColouredTile) {
+  // The desktop menus' sizes, the web app's two, and the web app's maskable icon (edge to edge).
+  struct Icon {
+    std::string name;
+    int size;
+    bool maskable;
+  };
+  std::vector<Icon> icons;
+  for (int size : {16, 24, 32, 48, 64, 128, 256, 512})
+    icons.push_back({"app_icon_" + std::to_string(size) + ".png", size, false});
+  for (int size : {192, 512}) icons.push_back({"web_icon_" + std::to_string(size) + ".png", size, false});
+  icons.push_back({"web_icon_maskable_512.png", 512, true});
+  for (const Icon& icon : icons) {
+    const std::string& name = icon.name;
+    const int size = icon.size;
     ASSERT_TRUE(Listed(name)) << name;
     const Picture p = Decode(ReadBytes(Asset(name)));
     ASSERT_EQ(p.width, size) << name;
     ASSERT_EQ(p.height, size) << name;
-    // Rounded corners are see-through; the middle is opaque.
-    EXPECT_EQ(p.At(0, 0, 3), 0) << name;
-    EXPECT_EQ(p.At(size - 1, size - 1, 3), 0) << name;
+    // Rounded corners are see-through (a maskable icon is opaque to its edges); the middle is opaque.
+    EXPECT_EQ(p.At(0, 0, 3), icon.maskable ? 255 : 0) << name;
+    EXPECT_EQ(p.At(size - 1, size - 1, 3), icon.maskable ? 255 : 0) << name;
     EXPECT_EQ(p.At(size / 2, size / 2, 3), 255) << name;
-    // Block, platforms and background: dark, light and warm pixels all appear.
-    bool dark = false, light = false, warm = false;
+    // Block, platforms and background: dark, light and warm pixels all appear; on a maskable icon
+    // the block and platforms stay inside the middle circle of 80%, which every mask keeps.
+    bool dark = false, light = false, warm = false, drawnOutside = false;
     for (int y = 0; y < size; ++y)
       for (int x = 0; x < size; ++x) {
         if (p.At(x, y, 3) < 255) continue;
         const int r = p.At(x, y, 0), g = p.At(x, y, 1), b = p.At(x, y, 2);
-        dark = dark || (r < 90 && b > r);
-        light = light || (r > 240 && g > 220 && b > 180);
+        const bool isDark = r < 90 && b > r, isLight = r > 240 && g > 220 && b > 180;
+        dark = dark || isDark;
+        light = light || isLight;
         warm = warm || (r > 240 && g < 170);
+        const double dx = x + 0.5 - size / 2.0, dy = y + 0.5 - size / 2.0;
+        if (std::sqrt(dx * dx + dy * dy) > 0.4 * size) drawnOutside = drawnOutside || isDark || isLight || r < 240;
       }
     EXPECT_TRUE(dark && light && warm) << name << " dark " << dark << " light " << light << " warm " << warm;
+    if (icon.maskable) {
+      EXPECT_FALSE(drawnOutside) << name << " draws outside the maskable safe zone";
+    }
   }
 }
 
@@ -184,7 +204,7 @@ TEST_F(GeneratedAssets, TexturesAreLightRgbaAndMasksGreyWithAPattern) {
   int checked = 0;
   for (const ManifestEntry& e : entries_) {
     if (!EndsWith(e.name, ".png")) continue;
-    if (e.name.rfind("app_icon_", 0) == 0) continue;  // desktop icon sizes, not textures
+    if (e.name.rfind("app_icon_", 0) == 0 || e.name.rfind("web_icon_", 0) == 0) continue;  // icons, not textures
     const Picture p = Decode(ReadBytes(Asset(e.name)));
     ASSERT_FALSE(p.rgba.empty()) << e.name << " does not decode";
     EXPECT_TRUE(IsPowerOfTwo(p.width) && IsPowerOfTwo(p.height)) << e.name;
