@@ -81,6 +81,12 @@ void BrowserStorage::FlushIfWritten() {
   StartCopyToIndexedDb();
 }
 
+void BrowserStorage::FlushNow() {
+  g_written = false;
+  ++g_flushes;
+  StartCopyToIndexedDb();
+}
+
 int BrowserStorage::flushesStarted() { return g_flushes; }
 
 }  // namespace app::web

@@ -19,6 +19,8 @@ class BrowserStorage {
   static void Install();
   // Starts a copy to IndexedDB if SQLite synced anything since the last one. Call once per frame.
   static void FlushIfWritten();
+  // Starts a copy now, written or not: the page is being hidden and may never run another frame.
+  static void FlushNow();
   // Number of copies started so far (tests read it from the page).
   static int flushesStarted();
 };

@@ -20,9 +20,13 @@
 #include "app/WindowHost.h"
 #include "app/web/BrowserServices.h"
 #include "app/web/BrowserStorage.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/platform/DesktopGamesService.h"
 #include "engine/platform/ScreenFit.h"
+#include "game/core/Globals.h"
+#include "game/core/State.h"
 #include "game/gameplay/CameraController.h"
+#include "game/gameplay/Hit.h"
 
 namespace app::web {
 namespace {
@@ -39,9 +43,27 @@ struct WebGame {
   std::string lastDump;  // kept alive for the page between calls
   double workMs = 0.0;  // time spent in Frame() so far (benchmarks read it)
   std::string lastRound;
+  // Hidden or frozen (a call, the screen locked, another app): no frame runs, so game time stands
+  // still and nothing enters the game's state; the first frame after shows one nominal step.
+  bool hidden = false;
+  bool stepAfterHidden = false;
+  int perfectStreakSeen = 0;  // perfect landings in a row at the last frame (for the vibration)
 };
 
 WebGame* g_game = nullptr;
+
+// What the page does for the phone around the game, read from the game's state after a frame
+// (never written into it): the screen stays on while a round is played, and a perfect landing
+// buzzes the phone briefly when the sound is on.
+EM_JS(void, HoldWakeLock, (int wanted), { if (Module.hoplarkWakeLock) Module.hoplarkWakeLock(!!wanted); });
+EM_JS(void, Buzz, (int ms), { if (Module.hoplarkVibrate) Module.hoplarkVibrate(ms); });
+
+void FollowThePhone(WebGame& game) {
+  HoldWakeLock(!game.hidden && game::Globals::gameState == game::State::game);
+  const int streak = game::Hit::sequence;
+  if (streak > game.perfectStreakSeen && game::Globals::soundVolume >= 1) Buzz(30);
+  game.perfectStreakSeen = streak;
+}
 
 void Frame() {
   const double startedAt = emscripten_get_now();
@@ -50,6 +72,11 @@ void Frame() {
   engine.input().BeginFrame();
   float dt = game.window->PumpEvents(engine);
   if (game.fixedStep) dt = game.options.dt;
+  if (game.stepAfterHidden) {
+    game.stepAfterHidden = false;
+    const int fps = engine.time().targetFrameRate();
+    if (!game.fixedStep) dt = 1.0f / static_cast<float>(fps > 0 ? fps : 60);
+  }
   if (game.autoplayer) game.autoplayer->Apply(engine);
   engine.Frame(dt);
   RoundResult result;
@@ -58,6 +85,7 @@ void Frame() {
     if (game.autoplayer) std::cout << game.lastRound << std::endl;
   }
   BrowserStorage::FlushIfWritten();
+  FollowThePhone(game);
   game.workMs += emscripten_get_now() - startedAt;
   // The drawing buffer still holds this frame: the page may look at it now.
   EM_ASM({ if (Module.afterFrame) Module.afterFrame(); });
@@ -149,6 +177,28 @@ EMSCRIPTEN_KEEPALIVE int hoplark_rounds_ended() { return app::web::g_game ? app:
 EMSCRIPTEN_KEEPALIVE const char* hoplark_last_round() {
   return app::web::g_game ? app::web::g_game->lastRound.c_str() : "";
 }
+// The page was hidden or frozen (1), or shown again (0): stops and restarts the frames, suspends
+// and resumes the sound, and copies the store to the browser's storage at once (the page may not
+// come back).
+EMSCRIPTEN_KEEPALIVE void hoplark_set_hidden(int hidden) {
+  app::web::WebGame* game = app::web::g_game;
+  if (!game || !game->session || game->hidden == (hidden != 0)) return;
+  game->hidden = hidden != 0;
+  eng::Engine& engine = game->session->engine();
+  if (auto* audio = engine.system<eng::AudioSystem>()) audio->SetSuspended(game->hidden);
+  if (game->hidden) {
+    emscripten_pause_main_loop();
+    app::web::HoldWakeLock(0);
+    app::web::BrowserStorage::FlushNow();
+    engine.log().Info("Page hidden: paused");
+  } else {
+    game->stepAfterHidden = true;
+    emscripten_resume_main_loop();
+    engine.log().Info("Page shown: resumed");
+  }
+}
+EMSCRIPTEN_KEEPALIVE int hoplark_hidden() { return app::web::g_game && app::web::g_game->hidden ? 1 : 0; }
+
 EMSCRIPTEN_KEEPALIVE int hoplark_storage_flushes() { return app::web::BrowserStorage::flushesStarted(); }
 
 // Milliseconds spent in the game's frames so far: its simulation, drawing calls and dump-free work.

@@ -15,7 +15,7 @@
   Module.arguments = args;
 
   // Every audio context the game makes is resumed by the first gesture.
-  const contexts = [];
+  const contexts = (Module.hoplarkAudioContexts = []);
   const Base = window.AudioContext || window.webkitAudioContext;
   if (Base) {
     const Tracked = function (options) { const c = new Base(options); contexts.push(c); return c; };
@@ -24,7 +24,9 @@
     if (window.webkitAudioContext) window.webkitAudioContext = Tracked;
   }
   const resume = () => { for (const c of contexts) if (c.state === "suspended") c.resume().catch(() => {}); };
-  for (const type of ["pointerdown", "touchend", "keydown"]) window.addEventListener(type, resume, true);
+  // (touchend too: some phones' browsers let sound start only there.) Not while the page is hidden.
+  for (const type of ["pointerdown", "touchend", "keydown"])
+    window.addEventListener(type, () => { if (!(Module._hoplark_hidden && Module._hoplark_hidden())) resume(); }, true);
 
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {
