@@ -1,6 +1,9 @@
 #include "app/ReplayRecorder.h"
 #include "app/FloatBits.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "app/ContentDigest.h"
 #include "engine/scene/Engine.h"
 #include "engine/store/PreferencesStore.h"

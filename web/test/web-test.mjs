@@ -134,7 +134,9 @@ const checks = [
       await waitFor(page, "the view to follow the page", () => hoplark.dump().globals && true, 5000);
       await sleep(500);
       const frame = await page.evaluate(() => hoplark.sampleFrame());
-      if (!frame.barsBeside) throw new Error("no bars beside the view on a wide page");
+      // The bars beside the view carry on the scene, dimmed: darker than the view's middle.
+      if (!(frame.edgeShade < frame.middleShade * 0.8))
+        throw new Error(`no dimmed bars beside the view on a wide page (edges ${frame.edgeShade.toFixed(0)}, middle ${frame.middleShade.toFixed(0)})`);
       if (frame.colours < 4) throw new Error("the view went blank");
       // The play control, found where it is drawn now, still starts a round.
       const at = await waitFor(page, "the play control", () => hoplark.uiCentre("Canvas/scr_main/btn_play"), 5000);
