@@ -490,10 +490,21 @@ const phoneChecks = [
       await open(p, base, "?autoplay=perfect&round-length=3&seed=2&dt=0.05");
       await waitFor(p, "a round", () => hoplark.dump().globals.gameState === 1, 20000);
       await waitFor(p, "the screen kept on", () => hoplark.wakeLock().held, 5000);
-      await waitFor(p, "a round's end", () => hoplark.roundsEnded() >= 1, 120000);
-      await waitFor(p, "the menu", () => hoplark.dump().globals.gameState === 0, 20000);
-      const inMenu = await p.evaluate(() => ({ lock: hoplark.wakeLock(), phone }));
-      if (inMenu.lock.held || inMenu.phone.released < 1) throw new Error(`the screen lock is not released in the menu: ${JSON.stringify(inMenu)}`);
+      // The autoplayer starts the next round soon after the menu shows: each frame notes the lock.
+      await p.evaluate(() => {
+        window.menuFrames = { count: 0, wanted: 0 };
+        const after = Module.afterFrame;
+        Module.afterFrame = () => {
+          after();
+          if (hoplark.roundsEnded() >= 1 && hoplark.dump().globals.gameState === 0) {
+            menuFrames.count++;
+            if (hoplark.wakeLock().wanted) menuFrames.wanted++;
+          }
+        };
+      });
+      await waitFor(p, "a round's end and the menu", () => window.menuFrames.count > 0, 120000);
+      const inMenu = await p.evaluate(() => ({ menuFrames, phone }));
+      if (inMenu.menuFrames.wanted || inMenu.phone.released < 1) throw new Error(`the screen lock is not released in the menu: ${JSON.stringify(inMenu)}`);
       if (inMenu.phone.buzzes < 3) throw new Error(`${inMenu.phone.buzzes} buzzes for three perfect landings`);
       // Sound off: no buzz.
       await p.goto(base + "/", { waitUntil: "load" });
