@@ -24,7 +24,7 @@ void ReplayRecorder::Begin(eng::Engine& engine, uint64_t seed) {
   device_ = replay_.device;
   player_ = replay_.player;
   input_ = InputState::Of(shadow_);
-  stateBefore_ = lastStateBefore_ = fingerprint_.Hex();
+  stateBefore_ = lastStateBefore_ = fingerprint_.value();
   begun_ = true;
 }
 
@@ -81,15 +81,15 @@ void ReplayRecorder::AfterFrame(eng::Engine& engine) {
     best_ = Best{frames_, rounds_.score(), stateBefore_};
   fingerprint_.Update(engine);
   lastStateBefore_ = stateBefore_;
-  stateBefore_ = fingerprint_.Hex();
+  stateBefore_ = fingerprint_.value();
   inFrame_ = false;
 }
 
-Replay ReplayRecorder::Cut(int64_t frames, int64_t score, const std::string& state) const {
+Replay ReplayRecorder::Cut(int64_t frames, int64_t score, uint64_t state) const {
   Replay r = replay_;
   r.frames = frames;
   r.claimedScore = score;
-  r.state = state;
+  r.state = StateFingerprint::Hex(state);
   std::erase_if(r.events, [&](const ReplayEvent& e) { return e.frame >= frames; });
   return r;
 }

@@ -32,7 +32,7 @@ class ReplayRecorder : public eng::Engine::FrameObserver {
   bool begun() const { return begun_; }
 
  private:
-  Replay Cut(int64_t frames, int64_t score, const std::string& state) const;
+  Replay Cut(int64_t frames, int64_t score, uint64_t state) const;
 
   Replay replay_;
   bool begun_ = false;
@@ -45,14 +45,15 @@ class ReplayRecorder : public eng::Engine::FrameObserver {
   bool mismatchLogged_ = false;
   RoundScore rounds_;
   StateFingerprint fingerprint_;
-  std::string stateBefore_;      // the fingerprint before the frame now (or next) running
-  std::string lastStateBefore_;  // the fingerprint before the last frame that ran
-  bool inFrame_ = false;         // between BeforeFrame and AfterFrame
-  const std::string& StateBeforeLastFrame() const { return inFrame_ ? stateBefore_ : lastStateBefore_; }
+  // Fingerprints as numbers: spelling them out every frame would cost more than the frame's digest.
+  uint64_t stateBefore_ = 0;      // the fingerprint before the frame now (or next) running
+  uint64_t lastStateBefore_ = 0;  // the fingerprint before the last frame that ran
+  bool inFrame_ = false;          // between BeforeFrame and AfterFrame
+  uint64_t StateBeforeLastFrame() const { return inFrame_ ? stateBefore_ : lastStateBefore_; }
   struct Best {
     int64_t frames = 0;  // to its end
     int64_t score = 0;
-    std::string state;
+    uint64_t state = 0;
   };
   std::optional<Best> best_;
 };

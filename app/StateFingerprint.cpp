@@ -39,9 +39,9 @@ void StateFingerprint::Update(eng::Engine& engine) {
   }
 }
 
-std::string StateFingerprint::Hex() const {
+std::string StateFingerprint::Hex(uint64_t value) {
   char buf[20];
-  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(hash_));
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(value));
   return buf;
 }
 

@@ -15,7 +15,10 @@ class StateFingerprint {
  public:
   void Update(eng::Engine& engine);
   // 16 lowercase hexadecimal digits.
-  std::string Hex() const;
+  std::string Hex() const { return Hex(hash_); }
+  // The digest as a number, to keep per frame and spell out with Hex only when a replay is cut.
+  uint64_t value() const { return hash_; }
+  static std::string Hex(uint64_t value);
 
  private:
   void Mix(uint64_t v) { hash_ = (hash_ ^ v) * 0x100000001b3ULL; }
