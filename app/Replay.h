@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -86,6 +87,10 @@ struct Replay {
 
   // The largest number of frames a replay may name: ten hours at 60 frames a second.
   static constexpr int64_t kMaxFrames = 10LL * 60 * 60 * 60;
+  // The longest text (version, content, language, player, state, a preference's key or text) and
+  // the most preferences a replay may hold, in either form.
+  static constexpr size_t kMaxText = 4096;
+  static constexpr size_t kMaxPrefs = 4096;
 };
 
 // Preference keys a replay keeps: the game's progress and settings, never a credential.

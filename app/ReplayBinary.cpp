@@ -141,8 +141,8 @@ bool SameBits(const eng::Vec2& a, const eng::Vec2& b) {
   return FloatBits(a.x) == FloatBits(b.x) && FloatBits(a.y) == FloatBits(b.y);
 }
 
-constexpr size_t kMostText = 4096;
-constexpr uint64_t kMostPrefs = 4096;
+constexpr size_t kMostText = Replay::kMaxText;
+constexpr uint64_t kMostPrefs = Replay::kMaxPrefs;
 
 }  // namespace
 

@@ -200,6 +200,10 @@ std::optional<Replay> ReplayFromText(std::string_view text, std::string& error) 
     std::vector<std::string> w;
     if (!Split(line, w)) return fail("an unclosed quote or a bad escape");
     if (w.empty()) continue;
+    // The compact form's bounds, so that a replay read in one form can be written in the other.
+    for (const std::string& word : w)
+      if (word.size() > Replay::kMaxText)
+        return fail("a word longer than " + std::to_string(Replay::kMaxText) + " bytes");
     const std::string& head = w[0];
     const size_t args = w.size() - 1;
     if (head[0] >= '0' && head[0] <= '9') {
@@ -265,6 +269,8 @@ std::optional<Replay> ReplayFromText(std::string_view text, std::string& error) 
       ok = DeviceFrom(w, 1, r.device);
     } else if (head == "dt") {
       ok = args == 1 && FloatWord(w[1], r.dt) && r.dt >= 0.0f;
+    } else if ((head == "pref" || head == "text") && r.prefs.size() >= Replay::kMaxPrefs) {
+      return fail("more than " + std::to_string(Replay::kMaxPrefs) + " preferences");
     } else if (head == "pref") {
       int v = 0;
       ok = args == 2 && Number(w[2], v);

@@ -163,4 +163,31 @@ TEST(ReplayCodecTest, BadTextLinesAreRefusedWithTheirLineNumber) {
   }
 }
 
+TEST(ReplayCodecTest, TheReadableFormHoldsNoMoreThanTheCompactOne) {
+  // A readable replay at the compact form's bounds reads, and comes back through the compact form.
+  const std::string most(app::Replay::kMaxText, 'v');
+  std::string atBounds = "hoplark-replay 1\nversion " + most + "\n";
+  for (size_t i = 0; i < app::Replay::kMaxPrefs; ++i) atBounds += "pref LevelID_" + std::to_string(i) + " 1\n";
+  atBounds += "score 1\nframes 2\n1 player " + most + "\n";
+  std::string error;
+  const auto read = app::ReplayFromText(atBounds, error);
+  ASSERT_TRUE(read) << error;
+  const auto back = app::DecodeReplayBinary(app::EncodeReplayBinary(*read), error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_TRUE(*back == *read);
+
+  // One byte or one preference more is refused, as the compact form would refuse it.
+  const std::string tail = "score 1\nframes 2\n";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"hoplark-replay 1\nversion " + most + "v\n" + tail, "replay:2: a word longer than 4096 bytes"},
+      {"hoplark-replay 1\ntext Hash \"" + most + "v\"\n" + tail, "replay:2: a word longer than 4096 bytes"},
+      {"hoplark-replay 1\n" + tail + "1 player " + most + "v\n", "replay:4: a word longer than 4096 bytes"},
+      {atBounds.substr(0, atBounds.find("score")) + "text Hash x\n" + tail, "replay:4099: more than 4096 preferences"},
+  };
+  for (const auto& [text, why] : cases) {
+    EXPECT_FALSE(app::ReplayFromText(text, error)) << why;
+    EXPECT_NE(error.find(why), std::string::npos) << "got: " << error << "\nwanted: " << why;
+  }
+}
+
 }  // namespace
