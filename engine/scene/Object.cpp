@@ -3,17 +3,18 @@
 #include <vector>
 
 namespace eng {
-namespace {
-
-struct Slot {
-  Object* object = nullptr;
-  uint32_t generation = 1;
-};
 
 // One table for the process: all game logic runs on one thread.
 struct SlotTable {
+  using Slot = Object::Slot;
   std::vector<Slot> slots{Slot{}};  // index 0 stays null
   std::vector<uint32_t> freeList;
+
+  // Objects outliving the table (destroyed at exit) resolve to nothing.
+  ~SlotTable() {
+    Object::slots_ = nullptr;
+    Object::slotCount_ = 0;
+  }
 
   ObjectId Acquire(Object* object) {
     uint32_t index;
@@ -23,6 +24,8 @@ struct SlotTable {
     } else {
       index = static_cast<uint32_t>(slots.size());
       slots.push_back({});
+      Object::slots_ = slots.data();
+      Object::slotCount_ = static_cast<uint32_t>(slots.size());
     }
     slots[index].object = object;
     return {index, slots[index].generation};
@@ -35,6 +38,8 @@ struct SlotTable {
     freeList.push_back(id.index);
   }
 };
+
+namespace {
 
 SlotTable& Table() {
   static SlotTable table;
@@ -49,14 +54,6 @@ Object::~Object() { ReleaseId(); }
 
 void Object::ReleaseId() {
   if (Resolve(id_) == this) Table().Release(id_);
-}
-
-Object* Object::Resolve(ObjectId id) {
-  if (id.index == 0) return nullptr;
-  const auto& slots = Table().slots;
-  if (id.index >= slots.size()) return nullptr;
-  const Slot& slot = slots[id.index];
-  return slot.generation == id.generation ? slot.object : nullptr;
 }
 
 }  // namespace eng

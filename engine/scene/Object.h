@@ -22,10 +22,24 @@ class Object {
 
   ObjectId Id() const { return id_; }
 
-  // The live object with this id, or nullptr once it has been destroyed.
-  static Object* Resolve(ObjectId id);
+  // The live object with this id, or nullptr once it has been destroyed. Inline: every handle
+  // read goes through here, many times a frame.
+  static Object* Resolve(ObjectId id) {
+    if (id.index == 0 || id.index >= slotCount_) return nullptr;
+    const Slot& slot = slots_[id.index];
+    return slot.generation == id.generation ? slot.object : nullptr;
+  }
 
  private:
+  struct Slot {
+    Object* object = nullptr;
+    uint32_t generation = 1;
+  };
+  friend struct SlotTable;
+  // The process-wide table's slots as it last grew (kept by SlotTable in Object.cpp).
+  static inline const Slot* slots_ = nullptr;
+  static inline uint32_t slotCount_ = 0;
+
   friend class Scene;
   // Ends the identity now (handles read null) while the memory lives on until the scene frees it.
   void ReleaseId();
