@@ -55,11 +55,3 @@ if(NOT EXISTS "${EMSCRIPTEN_SYSROOT}/include/c++/v1/coroutine")
   include_directories(BEFORE SYSTEM "${CMAKE_SOURCE_DIR}/web/compat")
   add_compile_options(-Wno-deprecated-experimental-coroutine)
 endif()
-
-# The browser downloads the code before the first frame: optimise it for size, across the whole
-# program at link time (see scripts/web-test --bench for the size and the frame's work).
-foreach(lang C CXX)
-  string(REPLACE "-O3" "-Oz" CMAKE_${lang}_FLAGS_RELEASE "${CMAKE_${lang}_FLAGS_RELEASE}")
-endforeach()
-add_compile_options(-flto)
-add_link_options(-flto)
