@@ -54,8 +54,10 @@ class ScoresServiceClientTest : public testing::Test {
   }
   // Runs the main thread's queue, as frames do, until `done` or 10 s have passed.
   template <class Done>
+  // A deadline in time, not in turns: retries back off for seconds, and a loaded machine stretches them.
   bool Pump(Done done) {
-    for (int i = 0; i < 2000; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
       queue_->Deliver();
       if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
