@@ -25,10 +25,10 @@ int main() {
   for (int i = 0; i <= 2000000; ++i) {
     const float x = -300.0f + 600.0f * static_cast<float>(i) / 2000000.0f;
     const float u = x / 300.0f, p = std::fabs(x) + 1e-3f;
-    const float ours[] = {eng::PortableSin(x),         eng::PortableCos(x),   eng::PortableAsin(u),
+    const float ours[] = {eng::PortableSin(x),         eng::PortableCos(x),         eng::PortableAsin(u),
                           eng::PortableAtan2(x, 0.7f), eng::PortableAtan2(1.3f, x), eng::PortableLog2(p),
                           eng::PortableExp2(x / 5.0f)};
-    const float theirs[] = {std::sin(x),         std::cos(x),   std::asin(u), std::atan2(x, 0.7f),
+    const float theirs[] = {std::sin(x),         std::cos(x),  std::asin(u),       std::atan2(x, 0.7f),
                             std::atan2(1.3f, x), std::log2(p), std::exp2(x / 5.0f)};
     for (float f : ours) Mix(portable, f);
     for (float f : theirs) Mix(library, f);
