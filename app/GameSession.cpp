@@ -1,5 +1,6 @@
 #include "app/GameSession.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "app/ReplayBinary.h"
@@ -72,6 +73,20 @@ GameSession::~GameSession() {
   engine_->SetFrameObserver(nullptr);
   engine_->device().runReplayHook = nullptr;
   engine_.reset();
+}
+
+bool GameSession::SettleScores(std::chrono::milliseconds limit) {
+  eng::GamesServiceClient* client = engine_->device().gamesService().client();
+  if (!client) return true;
+  const auto until = std::chrono::steady_clock::now() + limit;
+  // An answer may start more work (a stored sign-in lets the reports go): until nothing is left.
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    const bool idle = client->WaitIdle(std::max(left, std::chrono::milliseconds(0)));
+    const bool answered = engine_->device().answers()->Deliver() > 0;
+    if (idle && !answered) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+  }
 }
 
 void GameSession::Frame(float dt) { engine_->Frame(dt); }

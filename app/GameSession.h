@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -59,6 +60,11 @@ class GameSession {
   void Tap(float dt = 1.0f / 60.0f);
   // Space key down for one frame; runs it.
   void PressSpace(float dt = 1.0f / 60.0f);
+  // Between frames: gives the games service client at most `limit` to finish what it has under
+  // way (a sign-in, reports due) and delivers its answers, so that a sign-in is stored and its
+  // player id set. A headless run does this before its first round, every run when it closes.
+  // True when the client was left idle.
+  bool SettleScores(std::chrono::milliseconds limit);
 
  private:
   std::unique_ptr<ReplayRecorder> recorder_;  // before the engine: it goes after it

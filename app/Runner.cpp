@@ -75,6 +75,11 @@ int WatchInWindow(const Replay& replay, WindowHost& window, const std::string& s
   return viewer.score() == replay.claimedScore ? 0 : 3;
 }
 
+// How long the host holds up the main thread for the score service: headless before the first
+// round, and in any run when it closes.
+constexpr std::chrono::milliseconds kSignInWait{5000};
+constexpr std::chrono::milliseconds kClosingWait{2000};
+
 }  // namespace
 
 int RunGame(const Options& o, std::chrono::steady_clock::time_point startedAt) {
@@ -211,6 +216,10 @@ int RunGame(const Options& o, std::chrono::steady_clock::time_point startedAt) {
       replayComplete = true;
     }
     replayFingerprint.Update(*engine);
+    // Headless, the sign-in answer is waited for before anything is played (a frame later than it
+    // came, a round would already have used the random source without the player's id); a window
+    // never waits on the service.
+    if (frame == 0 && !window && !so.scoresServer.empty()) live->SettleScores(kSignInWait);
     if (trace.is_open() && frame % o.traceEvery == 0) trace << JsonText(DumpState(*engine)) << "\n";
     RoundResult result;
     if (rounds.Update(result)) {
@@ -239,6 +248,10 @@ int RunGame(const Options& o, std::chrono::steady_clock::time_point startedAt) {
       break;
     }
   }
+
+  // The sign-in and the last round's report are under way when the run ends: a short while to
+  // store the one and send the other (what is not sent waits in the outbox for the next launch).
+  if (!so.scoresServer.empty()) live->SettleScores(kClosingWait);
 
   int status = 0;
   // Every session records its run; --record writes the best round.

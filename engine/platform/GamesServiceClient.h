@@ -50,6 +50,14 @@ class GamesServiceClient {
     (void)run;
     if (answer) answer({});
   }
+  // Blocks the calling thread until the client has nothing under way (a sign-in, reports due to be
+  // sent), or `limit` has passed; true when it is idle. Its answers still wait in the main-thread
+  // queue. Only a host calls it, where holding up the main thread is fine: before a headless run's
+  // first round and when the game closes.
+  virtual bool WaitIdle(std::chrono::milliseconds limit) {
+    (void)limit;
+    return true;
+  }
 };
 
 // The date in the default date-and-time text form, "2026-12-24 17:05:09", in local time.

@@ -129,16 +129,22 @@ void ScoresServiceClient::Run() {
     if (!jobs_.empty()) {
       Job job = std::move(jobs_.front());
       jobs_.pop_front();
+      busy_ = true;
       lock.unlock();
       job();
       lock.lock();
+      busy_ = false;
+      idle_.notify_all();
       continue;
     }
     if (deliverSoon_ && !token_.empty()) {
       deliverSoon_ = false;
+      busy_ = true;
       lock.unlock();
       Deliver();
       lock.lock();
+      busy_ = false;
+      idle_.notify_all();
       continue;
     }
     // Sleep until the next report is due, or until there is work.
@@ -153,6 +159,13 @@ void ScoresServiceClient::Run() {
       wake_.wait(lock);
     }
   }
+}
+
+bool ScoresServiceClient::WaitIdle(std::chrono::milliseconds limit) {
+  if (!worker_.joinable()) return true;
+  std::unique_lock<std::mutex> lock(mutex_);
+  return idle_.wait_for(lock, limit,
+                        [this] { return stop_ || (jobs_.empty() && !busy_ && !(deliverSoon_ && !token_.empty())); });
 }
 
 void ScoresServiceClient::Authenticate(SuccessAnswer answer) {

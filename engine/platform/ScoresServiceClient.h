@@ -65,6 +65,9 @@ class ScoresServiceClient : public DesktopGamesService {
   // player's runs still being verified; the local board when the service cannot be reached.
   void LoadScores(const std::string& leaderboardId, ScoresAnswer answer) override;
   bool Offline() const override { return offline_.load(); }
+  // Idle: no job waiting or running, and no report due while signed in. A report that failed and
+  // waits for its next try does not count: a dead service never holds this up.
+  bool WaitIdle(std::chrono::milliseconds limit) override;
   // Downloads the replay of a listed run; empty when it cannot be had.
   void LoadReplay(const std::string& run, std::function<void(std::string bytes)> answer) override;
 
@@ -102,6 +105,8 @@ class ScoresServiceClient : public DesktopGamesService {
 
   mutable std::mutex mutex_;  // guards everything below
   std::condition_variable wake_;
+  std::condition_variable idle_;  // the worker finished a piece of work
+  bool busy_ = false;             // the worker runs a job or a delivery
   std::deque<Job> jobs_;
   bool stop_ = false;
   bool deliverSoon_ = false;

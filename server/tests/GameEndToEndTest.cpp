@@ -1,8 +1,11 @@
 // The game, the server and a real verifier together: runs recorded by the headless game are proved
 // by playing them back, and every kind of forgery is turned away with its reason.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +17,7 @@
 #include <thread>
 
 #include "TestService.h"
+#include "core/Db.h"
 
 namespace scores {
 namespace {
@@ -87,6 +91,61 @@ class GameEndToEnd : public ::testing::Test {
     }
     ADD_FAILURE() << "run " << run << " still pending";
     return {};
+  }
+
+  // One launch of the game, signed in through `prefs`, with the service at `url`: its standard
+  // output, and the player id the launch left in its preferences.
+  struct Launch {
+    std::string out, player;
+  };
+  Launch Online(const std::string& url, const std::string& prefs, const std::string& args) {
+    const std::string dump = dir + "/dump.json";
+    std::remove(dump.c_str());
+    const Output out = RunCommand(std::string(HOPLARK_BINARY) + " --headless --quiet --scores-server " + url +
+                                  " --prefs '" + dir + "/" + prefs + "' --dump '" + dump + "' " + args);
+    EXPECT_EQ(out.status, 0) << out.text;
+    const json state = json::parse(ReadFile(dump), nullptr, false);
+    const bool known = state.is_object() && state["prefs"].contains("ScoresPlayer");
+    return {out.text, known ? state["prefs"]["ScoresPlayer"].get<std::string>() : ""};
+  }
+  int64_t Count(const std::string& sql, const std::string& player) {
+    DbConnection db(database.conninfo());
+    return db.Exec(sql, {DbParam::Text(player)}).Int(0, 0);
+  }
+  // Polls (bounded) until `done`; false when it never came.
+  template <class Done>
+  static bool Eventually(Done done, int seconds = 60) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+  }
+  // A loopback address where nothing listens (the port was free a moment ago).
+  static std::string DeadUrl() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    EXPECT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    close(fd);
+    return "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+  }
+  std::string Url() const { return server.url(); }
+  // The rounds an autoplayed launch printed that set a new best: the game reports those.
+  static int NewBests(const std::string& out) {
+    int bests = 0;
+    long long best = 0;
+    const std::regex line("round \\d+: score \\d+, best (\\d+)");
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it)
+      if (const long long b = std::stoll((*it)[1]); b > best) {
+        best = b;
+        ++bests;
+      }
+    return bests;
   }
 
   test::TestDatabase database;
@@ -164,6 +223,73 @@ TEST_F(GameEndToEnd, ForgedTamperedAndStolenRunsAreRejectedWithReasonsAndAResent
   const json top = json::parse(http.Get("/v1/leaderboards/best/top")->body);
   ASSERT_EQ(top.size(), 1u);
   EXPECT_EQ(top[0]["run"], honest);
+}
+
+// A launch too short for the sign-in to come back between its frames still keeps the sign-in:
+// the next launch does not register again.
+TEST_F(GameEndToEnd, AShortLaunchKeepsItsSignInAndTheNextOneDoesNotRegisterAgain) {
+  const Launch first = Online(Url(), "prefs", "--frames 2");
+  ASSERT_FALSE(first.player.empty()) << "the sign-in was stored before the game closed";
+  EXPECT_EQ(Online(Url(), "prefs", "--frames 2").player, first.player);
+  EXPECT_EQ(Count("SELECT count(*) FROM players WHERE id::text <> $1", first.player), 0) << "registered once";
+}
+
+TEST_F(GameEndToEnd, TheGamePlaysThreeRoundsOnlineItsBestIsVerifiedAndItsReplayPlaysBack) {
+  const std::string record = dir + "/best.txt";
+  const Launch run = Online(Url(), "prefs", "--autoplay good --rounds 3 --seed 5 --record '" + record + "'");
+  ASSERT_FALSE(run.player.empty());
+  const long long claim = Claim(ReadFile(record));
+  ASSERT_GT(claim, 0);
+  // Every round's report went before the game closed; the best is ranked once it is verified.
+  ASSERT_EQ(Count("SELECT count(*) FROM runs WHERE player_id::text = $1", run.player), NewBests(run.out)) << run.out;
+  // The board the game reports to is the one its first run names.
+  DbConnection db(database.conninfo());
+  const std::string board =
+      db.Exec("SELECT leaderboard FROM runs WHERE player_id::text = $1 LIMIT 1", {DbParam::Text(run.player)})
+          .Text(0, 0);
+  json top;
+  ASSERT_TRUE(Eventually([&] {
+    const auto res = http.Get("/v1/leaderboards/" + board + "/top");
+    top = res && res->status == 200 ? json::parse(res->body) : json::array();
+    return top.size() == 1 && top[0]["score"] == claim;
+  })) << top.dump();
+  EXPECT_EQ(top[0]["player"], run.player);
+  EXPECT_EQ(Decided(top[0]["run"].get<std::string>())["status"], "verified");
+
+  const auto file = http.Get("/v1/runs/" + top[0]["run"].get<std::string>() + "/replay");
+  ASSERT_TRUE(file && file->status == 200);
+  const std::string path = dir + "/downloaded.hoplark";
+  std::ofstream(path, std::ios::binary) << file->body;
+  const Output back = RunCommand(std::string(HOPLARK_BINARY) + " --headless --quiet --replay '" + path + "' --prefs '" +
+                                 dir + "/prefs-back'");
+  EXPECT_EQ(back.status, 0);
+  EXPECT_EQ(back.text, std::to_string(claim) + "\n");
+}
+
+// Signed in, then three rounds (one launch each) with the service out of reach: the next launches with it back
+// deliver each of the three reports, once.
+TEST_F(GameEndToEnd, ThreeRoundsPlayedOfflineAreDeliveredOnceWhenTheServiceIsBack) {
+  const std::string player = Online(Url(), "prefs", "--frames 2").player;
+  ASSERT_FALSE(player.empty());
+  // Longer rounds each time, so that each is a new best, which the game reports.
+  std::string played;
+  for (int landings : {2, 4, 6})
+    played +=
+        Online(DeadUrl(), "prefs", "--autoplay good --rounds 1 --seed 6 --round-length " + std::to_string(landings))
+            .out;
+  ASSERT_EQ(NewBests(played), 3) << played;
+  EXPECT_EQ(Count("SELECT count(*) FROM runs WHERE player_id::text = $1", player), 0);
+  // A report that failed waits out its backoff (a few seconds): launches until it is due.
+  const char* runs = "SELECT count(*) FROM runs WHERE player_id::text = $1";
+  EXPECT_TRUE(Eventually([&] {
+    Online(Url(), "prefs", "--frames 2");
+    return Count(runs, player) >= 3;
+  }));
+  Online(Url(), "prefs", "--frames 2");
+  EXPECT_EQ(Count(runs, player), 3);
+  EXPECT_TRUE(Eventually([&] {
+    return Count("SELECT count(*) FROM runs WHERE player_id::text = $1 AND status = 'verified'", player) == 3;
+  })) << "each report's replay plays back to its claim";
 }
 
 }  // namespace
