@@ -151,7 +151,8 @@ void ScoresServiceClient::Run() {
     lock.unlock();
     const std::optional<int64_t> next = workerOutbox_.NextTry();
     lock.lock();
-    if (stop_ || !jobs_.empty()) continue;
+    // A report queued while the lock was free has set deliverSoon_ and notified no one waiting yet.
+    if (stop_ || !jobs_.empty() || (deliverSoon_ && !token_.empty())) continue;
     if (next && !token_.empty()) {
       const auto until = std::chrono::system_clock::time_point(std::chrono::seconds(std::max<int64_t>(*next, 0)));
       if (wake_.wait_until(lock, until) == std::cv_status::timeout) deliverSoon_ = true;
