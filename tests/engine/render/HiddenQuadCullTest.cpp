@@ -101,3 +101,73 @@ TEST(HiddenQuadCull, WorksOnlyInTheGivenRangeAndKeepsTheRestInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A glow-like quad taller and wider than the screen, texture 0..1 and a colour fading upwards.
+DrawQuad Glow() {
+  DrawQuad q = Quad(-1.5f, -1.0f, 1.5f, 0.6f, 0.5f);
+  const Vec2 uv[4] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
+  for (int i = 0; i < 4; ++i) q.uv[i] = uv[i];
+  q.color[2] = q.color[3] = Color(1.0f, 1.0f, 1.0f, 0.1f);
+  return q;
+}
+
+}  // namespace
+
+TEST(HiddenQuadCull, CutsARectangleToTheBandALaterOpaqueQuadLeaves) {
+  struct Case {
+    std::string name;
+    DrawQuad cover;
+    float bottom, top;  // the glow's heights afterwards
+  };
+  const std::vector<Case> cases = {
+      {"a floor across the screen hides the bottom", Quad(-2.0f, -3.0f, 2.0f, -0.5f), -0.5f, 0.6f},
+      {"a ceiling hides the top", Quad(-2.0f, 0.2f, 2.0f, 3.0f), -1.0f, 0.2f},
+      {"narrower than the screen: kept whole", Quad(-0.5f, -3.0f, 0.5f, -0.5f), -1.0f, 0.6f},
+      {"translucent: kept whole", Quad(-2.0f, -3.0f, 2.0f, -0.5f, 0.9f), -1.0f, 0.6f},
+      {"not reaching the glow's edge: kept whole", Quad(-2.0f, -0.8f, 2.0f, -0.5f), -1.0f, 0.6f},
+      {"wider than the screen only counts on it", Quad(-1.01f, -3.0f, 1.01f, -0.5f), -0.5f, 0.6f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<DrawQuad> quads = {Glow(), c.cover};
+    eng::HiddenQuadCull cull;
+    ASSERT_EQ(cull.Apply(quads, 0, quads.size()), 0);
+    ASSERT_EQ(quads.size(), 2u);
+    const DrawQuad& g = quads[0];
+    const bool cut = c.bottom != -1.0f || c.top != 0.6f;
+    EXPECT_EQ(cull.trimmedCount(), cut ? 1 : 0);
+    EXPECT_NEAR(g.position[0].y, c.bottom, 1e-4f);
+    EXPECT_NEAR(g.position[1].y, c.bottom, 1e-4f);
+    EXPECT_NEAR(g.position[2].y, c.top, 1e-4f);
+    EXPECT_NEAR(g.position[3].y, c.top, 1e-4f);
+    EXPECT_EQ(g.position[0].x, -1.5f);
+    EXPECT_EQ(g.position[1].x, 1.5f);
+    // Texture and colour carried along: what the whole quad had at those heights.
+    const float t0 = (c.bottom + 1.0f) / 1.6f, t1 = (c.top + 1.0f) / 1.6f;
+    for (int i : {0, 1}) {
+      EXPECT_NEAR(g.uv[i].y, t0, 1e-4f);
+      EXPECT_NEAR(g.color[i].a, 0.5f - 0.4f * t0, 1e-4f);
+    }
+    for (int i : {2, 3}) {
+      EXPECT_NEAR(g.uv[i].y, t1, 1e-4f);
+      EXPECT_NEAR(g.color[i].a, 0.5f - 0.4f * t1, 1e-4f);
+    }
+    EXPECT_EQ(g.uv[0].x, 0.0f);
+    EXPECT_EQ(g.uv[1].x, 1.0f);
+  }
+}
+
+TEST(HiddenQuadCull, LeavesTurnedOrUnevenRectanglesWhole) {
+  DrawQuad turned = Quad(-1.5f, -1.0f, 1.5f, 0.6f, 0.5f, 10.0f);
+  DrawQuad skewed = Glow();
+  skewed.uv[2] = {1.0f, 2.0f};  // not an even mapping: a band would draw differently
+  for (const DrawQuad& glow : {turned, skewed}) {
+    std::vector<DrawQuad> quads = {glow, Quad(-3.0f, -3.0f, 3.0f, -0.5f)};
+    eng::HiddenQuadCull cull;
+    cull.Apply(quads, 0, quads.size());
+    EXPECT_EQ(cull.trimmedCount(), 0);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(quads[0].position[i], glow.position[i]);
+  }
+}
