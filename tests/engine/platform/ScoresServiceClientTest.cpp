@@ -4,8 +4,6 @@
 #include "engine/platform/ScoresServiceClient.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +15,7 @@
 #include "engine/scene/Log.h"
 #include "engine/store/PreferencesStore.h"
 #include "tests/engine/platform/FakeScoresService.h"
+#include "tests/support/SilentListener.h"
 
 namespace {
 
@@ -225,16 +224,9 @@ TEST_F(ScoresServiceClientTest, TheBoardShowsTheTopTheOwnRankAndRunsBeingVerifie
 // A service that takes the connection and never answers holds up nothing: the call returns at
 // once, the main thread's queue keeps running, and the game can close at any moment.
 TEST_F(ScoresServiceClientTest, AServiceThatNeverAnswersHoldsUpNothing) {
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 8), 0);
-  socklen_t size = sizeof address;
-  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
-  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  const testsupport::SilentListener listener;
+  ASSERT_FALSE(listener.url().empty());
+  const std::string& url = listener.url();
 
   auto client = Launch(url);
   bool signedIn = false, loaded = false;
@@ -249,7 +241,6 @@ TEST_F(ScoresServiceClientTest, AServiceThatNeverAnswersHoldsUpNothing) {
   client.reset();  // gives up on the requests under way
   queue_->Deliver();
   EXPECT_FALSE(loaded) << "no answer after the client is gone";
-  close(listener);
 }
 
 TEST(ServiceAddress, PlainHttpOnlyToThisMachine) {

@@ -1,8 +1,6 @@
 // The game on the shared score board: sign-in, a new best with its replay, the board with the
 // player's row, the offline note, and a service that never answers holding up no frame.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,6 +18,7 @@
 #include "game/ui/GameMenu.h"
 #include "tests/engine/platform/FakeScoresService.h"
 #include "tests/game/gameplay/RoundFixture.h"
+#include "tests/support/SilentListener.h"
 
 namespace {
 
@@ -112,17 +111,10 @@ TEST(SharedBoard, ANewBestGoesToTheSharedBoardWithItsReplayAndTheBoardShowsIt) {
 }
 
 TEST(SharedBoard, AServiceThatNeverAnswersHoldsUpNoFrame) {
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 8), 0);
-  socklen_t size = sizeof address;
-  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  const testsupport::SilentListener listener;
+  ASSERT_FALSE(listener.url().empty());
   {
-    gametest::Round round(OnService("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port))));
+    gametest::Round round(OnService(listener.url()));
     round.session().Frames(5);
     Board().Open();
     // A whole round is played while the sign-in and the board wait for their answers.
@@ -133,7 +125,6 @@ TEST(SharedBoard, AServiceThatNeverAnswersHoldsUpNoFrame) {
     EXPECT_FALSE(Globals::leaderboard->signedIn()) << "the sign-in is still waiting";
     EXPECT_EQ(Globals::leaderboard->txtdebug->text(), "Score Sended Success") << "the local board has the best";
   }  // closing does not wait for the service either
-  close(listener);
 }
 
 }  // namespace
