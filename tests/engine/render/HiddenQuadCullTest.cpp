@@ -16,7 +16,7 @@ using eng::Vec2;
 
 // An axis-aligned quad from (x0, y0) to (x1, y1), turned by `degrees` about its centre.
 DrawQuad Quad(float x0, float y0, float x1, float y1, float alpha = 1.0f, float degrees = 0.0f) {
-  DrawQuad q;
+  DrawQuad q{};  // every field set: the band cut reads the texture coordinates too
   const Vec2 c{(x0 + x1) * 0.5f, (y0 + y1) * 0.5f};
   const Vec2 corners[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
   const float r = degrees * 3.14159265f / 180.0f;
@@ -83,7 +83,11 @@ TEST(HiddenQuadCull, DropsOnlyQuadsWhollyInsideALaterOpaqueQuad) {
     const int dropped = cull.Apply(quads, 0, quads.size());
     EXPECT_EQ(static_cast<size_t>(dropped), c.quads.size() - expected.size());
     ASSERT_EQ(quads.size(), expected.size());
-    for (size_t i = 0; i < quads.size(); ++i) EXPECT_EQ(quads[i].position[0], expected[i].position[0]) << i;
+    // A kept quad may lose a covered band of its height; its sides tell which quad it is.
+    for (size_t i = 0; i < quads.size(); ++i) {
+      EXPECT_EQ(quads[i].position[0].x, expected[i].position[0].x) << i;
+      EXPECT_EQ(quads[i].position[1].x, expected[i].position[1].x) << i;
+    }
   }
 }
 
