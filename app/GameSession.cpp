@@ -40,6 +40,7 @@ GameSession::GameSession(const SessionOptions& options) : engine_(std::make_uniq
     config.mainThread = e.device().answers();
     config.replayOf = [&e](int64_t score) { return e.device().RunReplay(score); };
     config.playerIdKnown = [&e](const std::string& id) { e.SetPlayerId(id); };
+    config.roundPlayer = [&e] { return e.playerId(); };
     e.device().gamesService().SetClient(std::make_shared<eng::ScoresServiceClient>(std::move(config), e.log()));
   }
 #endif

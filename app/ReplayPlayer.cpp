@@ -29,7 +29,7 @@ float ReplayPlayer::Apply(eng::Engine& engine, int64_t frame) {
     switch (e.op) {
       case ReplayOp::FrameStep: dt_ = e.dt; break;
       case ReplayOp::DeviceChange: e.device.ApplyTo(engine.device()); break;
-      case ReplayOp::Player: engine.SetPlayerId(e.text); break;
+      case ReplayOp::Player: engine.SetPlayerIdAtNextFrame(e.text); break;
       default: input_.push_back(e); break;
     }
   }

@@ -227,7 +227,14 @@ void ScoresServiceClient::Register(SuccessAnswer answer) {
 
 void ScoresServiceClient::ReportScore(int64_t score, const std::string& leaderboardId, SuccessAnswer answer) {
   DesktopGamesService::ReportScore(score, leaderboardId, std::move(answer));
-  if (!usable_ || playerId().empty()) return;  // rounds before the first sign-in stay local
+  const std::string player = playerId();
+  if (!usable_ || player.empty()) return;  // rounds before the first sign-in stay local
+  // A replay is bound to the id its round ran under: one begun before the sign-in came back would
+  // be turned away as another player's.
+  if (config_.roundPlayer && config_.roundPlayer() != player) {
+    log_.Info("Score service: the round began before the sign-in; its score stays on this machine");
+    return;
+  }
   const std::string replay = config_.replayOf ? config_.replayOf(score) : std::string();
   if (replay.empty()) return;
   if (!mainOutbox_.Add(leaderboardId, score, replay, Now())) {

@@ -36,6 +36,9 @@ struct ScoresServiceConfig {
   // Told the service's id of the player, at start-up and after the first sign-in (main thread);
   // the game mixes it into the round's random source (Engine::SetPlayerId).
   std::function<void(const std::string& playerId)> playerIdKnown;
+  // The id the round being reported ran under (Engine::playerId); main thread. A round that began
+  // before the sign-in (or under an id the service no longer knows) stays on the local board.
+  std::function<std::string()> roundPlayer;
   double firstRetrySeconds = 2.0;  // wait after the first failed delivery; doubles each time
   double maxRetrySeconds = 600.0;
   long requestSeconds = 20;  // longest wait for one answer

@@ -15,7 +15,27 @@ Engine::~Engine() {
 
 void Engine::SetPrefs(std::unique_ptr<PreferencesStore> prefs) { prefs_ = std::move(prefs); }
 
+void Engine::SetPlayerId(std::string id) {
+  if (frame_ < 0) {
+    playerId_ = std::move(id);
+    waitingPlayerId_.reset();
+  } else {
+    waitingPlayerId_ = std::move(id);
+    waitingPassesGate_ = false;
+  }
+}
+
+void Engine::SetPlayerIdAtNextFrame(std::string id) {
+  SetPlayerId(std::move(id));
+  waitingPassesGate_ = true;
+}
+
 void Engine::Frame(float realDelta) {
+  // A waiting id takes over before the observer sees the frame, so that a recording holds it here.
+  if (waitingPlayerId_ && (waitingPassesGate_ || !playerIdGate_ || playerIdGate_())) {
+    playerId_ = std::move(*waitingPlayerId_);
+    waitingPlayerId_.reset();
+  }
   if (observer_) observer_->BeforeFrame(*this, realDelta);
   if (playerId_ != boundPlayerId_) {
     boundPlayerId_ = playerId_;

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,10 +67,18 @@ class Engine {
   int maxFixedStepsPerFrame = 8;
 
   // The player the run is bound to ("" before the first sign-in). A new id is bound at the start of
-  // the next frame, before anything of that frame runs, by mixing it into the random source: the
-  // same input under another id plays another game. An empty id never touches the random source.
-  void SetPlayerId(std::string id) { playerId_ = std::move(id); }
-  // The id the next frame runs under.
+  // a frame, before anything of that frame runs, by mixing it into the random source: the same
+  // input under another id plays another game. An empty id never touches the random source.
+  // Before the first frame the id is taken at once; later it waits for the start of a frame that
+  // the gate allows (the game holds it back while a round runs, so that a round is played under
+  // one id from its start to its end). The last id set wins.
+  void SetPlayerId(std::string id);
+  // The same, taken at the start of the next frame whatever the gate says: a playback applies each
+  // id in the frame it was recorded in.
+  void SetPlayerIdAtNextFrame(std::string id);
+  // Whether a waiting id may be bound at the start of this frame; none: always.
+  void SetPlayerIdGate(std::function<bool()> mayBind) { playerIdGate_ = std::move(mayBind); }
+  // The id the frames run under (before the first frame: the one the first frame runs under).
   const std::string& playerId() const { return playerId_; }
 
   // Sees every frame from outside, whatever host runs it (a replay recorder): BeforeFrame first
@@ -100,6 +110,9 @@ class Engine {
   bool quitRequested_ = false;
   FrameObserver* observer_ = nullptr;
   std::string playerId_;
+  std::optional<std::string> waitingPlayerId_;  // set after the first frame, not bound yet
+  bool waitingPassesGate_ = false;
+  std::function<bool()> playerIdGate_;
   std::string boundPlayerId_;
 };
 

@@ -5,11 +5,15 @@
 #include "engine/scene/Engine.h"
 #include "engine/ui/Text.h"
 #include "game/core/Globals.h"
+#include "game/core/State.h"
 #include "game/services/GPGSIds.h"
 
 namespace game {
 
 void Leaderboard::Start() {
+  // The player's id goes into the round's random source: a sign-in that comes back while a round
+  // runs applies from the next round, and the running one stays on the local board.
+  engine().SetPlayerIdGate([] { return Globals::gameState == State::menu; });
   eng::GamesService& service = engine().device().gamesService();
   service.Activate();
   const eng::Ref<Leaderboard> self = this;

@@ -119,6 +119,45 @@ TEST(ReplayVerifyTest, APlayerIdMovesTheRandomSourceAndNoIdLeavesItAlone) {
   EXPECT_EQ(draws("alice", true), draws("alice", true));
 }
 
+// An id set once frames run waits for a frame the gate allows (the game holds it during a round);
+// a playback's id is taken at the next frame whatever the gate says; the last id set wins.
+TEST(ReplayVerifyTest, APlayerIdSetDuringARunWaitsForAFrameTheGateAllows) {
+  eng::Engine engine(42);
+  bool open = false;
+  engine.SetPlayerIdGate([&open] { return open; });
+  engine.SetPlayerId("launch");
+  EXPECT_EQ(engine.playerId(), "launch") << "before the first frame: at once";
+  engine.Frame(1.0f / 60.0f);
+  engine.SetPlayerId("alice");
+  engine.SetPlayerId("bob");
+  EXPECT_EQ(engine.playerId(), "launch");
+  for (int i = 0; i < 3; ++i) engine.Frame(1.0f / 60.0f);
+  EXPECT_EQ(engine.playerId(), "launch") << "held while the gate is shut";
+  open = true;
+  engine.Frame(1.0f / 60.0f);
+  EXPECT_EQ(engine.playerId(), "bob");
+  open = false;
+  engine.SetPlayerIdAtNextFrame("carol");
+  EXPECT_EQ(engine.playerId(), "bob");
+  engine.Frame(1.0f / 60.0f);
+  EXPECT_EQ(engine.playerId(), "carol") << "a playback's id passes the gate";
+
+  // Nothing of a held id reaches the random source until it is bound.
+  eng::Engine held(7), none(7);
+  bool gate = false;
+  held.SetPlayerIdGate([&gate] { return gate; });
+  held.Frame(1.0f / 60.0f);
+  none.Frame(1.0f / 60.0f);
+  held.SetPlayerId("alice");
+  held.Frame(1.0f / 60.0f);
+  none.Frame(1.0f / 60.0f);
+  EXPECT_EQ(held.random().NextU32(), none.random().NextU32());
+  gate = true;
+  held.Frame(1.0f / 60.0f);
+  none.Frame(1.0f / 60.0f);
+  EXPECT_NE(held.random().NextU32(), none.random().NextU32());
+}
+
 // Two hundred rounds of every kind of player, on uneven frame steps as a window gives them: the
 // run replays frame for frame (the fingerprint follows every frame), and so do rounds cut from it.
 TEST(ReplayVerifyTest, TwoHundredRoundsOnUnevenFrameStepsReplayFrameForFrame) {

@@ -61,6 +61,8 @@ class FakeScoresService {
   // What the next submissions are answered before one is taken: e.g. {503, 503, 429}.
   std::vector<int> failFirst;
   int retryAfter = 0;  // seconds sent with a 429
+  // While set, a sign-in is answered only once it is cleared again (at most 10 s later).
+  std::atomic<bool> holdSignIn{false};
 
   std::mutex mutex;  // guards everything below
   int registrations = 0;
@@ -82,6 +84,7 @@ class FakeScoresService {
 
   void Routes(httplib::Server& s) {
     s.Post("/v1/players", [this](const httplib::Request& req, httplib::Response& res) {
+      for (int i = 0; holdSignIn && i < 2000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
       const std::lock_guard<std::mutex> lock(mutex);
       ++registrations;
       registeredName = nlohmann::json::parse(req.body, nullptr, false).value("name", "");

@@ -110,6 +110,67 @@ TEST(SharedBoard, ANewBestGoesToTheSharedBoardWithItsReplayAndTheBoardShowsIt) {
   EXPECT_EQ(check.roundPlayer, "17");
 }
 
+// The round's random source takes the player's id: a sign-in that comes back while a round runs
+// applies from the next round, and the round under way stays on this machine's board.
+TEST(SharedBoard, ASignInThatComesBackDuringARoundAppliesFromTheNextRound) {
+  enginetest::FakeScoresService service;
+  service.holdSignIn = true;
+  service.Start();
+  std::string submitted;
+  int best = 0;
+  {
+    gametest::Round round(OnService(service.url()));
+    auto* client = dynamic_cast<eng::ScoresServiceClient*>(round.engine().device().gamesService().client());
+    ASSERT_NE(client, nullptr);
+    // Played by input alone, so that the replay of the second round plays back the same.
+    auto play = [&](app::Autoplayer& player, auto until) {
+      for (int frame = 0; frame < 3000 && !until(); ++frame) {
+        round.engine().input().BeginFrame();
+        player.Apply(round.engine());
+        round.engine().Frame(1.0f / 60.0f);
+      }
+      return until();
+    };
+    app::Autoplayer first(app::AutoplayMode::Perfect, 2, 1);
+    ASSERT_TRUE(play(first, [] { return Globals::gameState == game::State::game; }));
+    service.holdSignIn = false;
+    // The block waits on the stack while the answer comes.
+    ASSERT_TRUE(FramesUntil(round, [&] {
+      EXPECT_EQ(round.engine().playerId(), "") << "never mid-round";
+      return Globals::leaderboard->signedIn();
+    }));
+    EXPECT_EQ(client->playerId(), "17");
+    round.session().Frames(3);
+    EXPECT_EQ(round.engine().playerId(), "") << "still the round begun before the sign-in";
+    ASSERT_TRUE(play(first, [] { return Globals::gameState == game::State::gameOver; }));
+    ASSERT_GT(Globals::scoreBest, 0);
+    EXPECT_TRUE(client->Outbox().empty()) << "the round begun before the sign-in stays on this machine";
+    round.RunUntilMenu();
+    ASSERT_EQ(Globals::leaderboard->reports().size(), 1u);
+    EXPECT_EQ(Globals::leaderboard->reports()[0].ok, true) << "the local board has it";
+    round.session().Frames(1);
+    EXPECT_EQ(round.engine().playerId(), "17") << "bound between rounds";
+
+    const int firstBest = Globals::scoreBest;
+    app::Autoplayer second(app::AutoplayMode::Perfect, 6, 1);
+    ASSERT_TRUE(play(second, [&] { return Globals::gameState == game::State::gameOver; }));
+    best = Globals::scoreBest;
+    ASSERT_GT(best, firstBest);
+    ASSERT_TRUE(FramesUntil(round, [&] {
+      const std::lock_guard<std::mutex> lock(service.mutex);
+      return service.runs.size() == 1;
+    }));
+    const std::lock_guard<std::mutex> lock(service.mutex);
+    EXPECT_EQ(service.runs[0].score, best);
+    submitted = enginetest::FromBase64(service.runs[0].replayBase64);
+  }
+  const app::ReplayCheck check = app::VerifyReplay(submitted);
+  EXPECT_EQ(check.score, best) << check.reason;
+  EXPECT_EQ(check.reason, "");
+  EXPECT_EQ(check.player, "") << "launched before the sign-in";
+  EXPECT_EQ(check.roundPlayer, "17");
+}
+
 TEST(SharedBoard, AServiceThatNeverAnswersHoldsUpNoFrame) {
   const testsupport::SilentListener listener;
   ASSERT_FALSE(listener.url().empty());
