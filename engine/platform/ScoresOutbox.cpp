@@ -9,14 +9,15 @@ namespace {
 constexpr const char* kCreate =
     "CREATE TABLE IF NOT EXISTS score_outbox (id INTEGER PRIMARY KEY, leaderboard TEXT NOT NULL,"
     " score INTEGER NOT NULL, replay BLOB NOT NULL, attempts INTEGER NOT NULL DEFAULT 0,"
-    " due INTEGER NOT NULL, run TEXT)";
+    " due INTEGER NOT NULL, run TEXT, player TEXT)";
 
 }  // namespace
 
 ScoresOutbox::~ScoresOutbox() { Close(); }
 
 void ScoresOutbox::Close() {
-  for (SqliteStatement* s : {&add_, &due_, &nextTry_, &delivered_, &postpone_, &remove_, &all_}) s->Finalize();
+  for (SqliteStatement* s : {&add_, &due_, &nextTry_, &delivered_, &postpone_, &remove_, &all_, &removeOthers_})
+    s->Finalize();
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
 }
@@ -31,29 +32,49 @@ bool ScoresOutbox::Open(const std::string& path) {
   sqlite3_busy_timeout(db_, 500);
   const bool ok =
       sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) == SQLITE_OK &&
-      sqlite3_exec(db_, kCreate, nullptr, nullptr, nullptr) == SQLITE_OK &&
-      add_.Prepare(db_, "INSERT INTO score_outbox (leaderboard, score, replay, due) VALUES (?1, ?2, ?3, ?4)") ==
+      sqlite3_exec(db_, kCreate, nullptr, nullptr, nullptr) == SQLITE_OK && AddPlayerColumn() &&
+      add_.Prepare(db_,
+                   "INSERT INTO score_outbox (leaderboard, score, replay, due, player) VALUES (?1, ?2, ?3, ?4, ?5)") ==
           SQLITE_OK &&
       due_.Prepare(db_,
-                   "SELECT id, leaderboard, score, replay, attempts FROM score_outbox"
+                   "SELECT id, leaderboard, score, replay, attempts, coalesce(player, '') FROM score_outbox"
                    " WHERE run IS NULL AND due <= ?1 ORDER BY id LIMIT 1") == SQLITE_OK &&
       nextTry_.Prepare(db_, "SELECT min(due) FROM score_outbox WHERE run IS NULL") == SQLITE_OK &&
       delivered_.Prepare(db_, "UPDATE score_outbox SET run = ?2 WHERE id = ?1") == SQLITE_OK &&
       postpone_.Prepare(db_, "UPDATE score_outbox SET attempts = attempts + 1, due = ?2 WHERE id = ?1") == SQLITE_OK &&
       remove_.Prepare(db_, "DELETE FROM score_outbox WHERE id = ?1") == SQLITE_OK &&
-      all_.Prepare(db_, "SELECT id, leaderboard, score, attempts, coalesce(run, '') FROM score_outbox ORDER BY id") ==
-          SQLITE_OK;
+      all_.Prepare(db_,
+                   "SELECT id, leaderboard, score, attempts, coalesce(run, ''), coalesce(player, '')"
+                   " FROM score_outbox ORDER BY id") == SQLITE_OK &&
+      removeOthers_.Prepare(db_, "DELETE FROM score_outbox WHERE coalesce(player, '') NOT IN ('', ?1)") == SQLITE_OK;
   if (!ok) Close();
   return ok;
 }
 
-bool ScoresOutbox::Add(const std::string& leaderboard, int64_t score, const std::string& replay, int64_t now) {
+bool ScoresOutbox::AddPlayerColumn() {
+  // Files from before rows knew their player get the column; their rows stay of an unknown player.
+  bool has = false;
+  sqlite3_stmt* info = nullptr;
+  if (sqlite3_prepare_v2(db_, "SELECT 1 FROM pragma_table_info('score_outbox') WHERE name = 'player'", -1, &info,
+                         nullptr) != SQLITE_OK)
+    return false;
+  has = sqlite3_step(info) == SQLITE_ROW;
+  sqlite3_finalize(info);
+  if (has) return true;
+  // Another connection may add it at the same moment.
+  sqlite3_exec(db_, "ALTER TABLE score_outbox ADD COLUMN player TEXT", nullptr, nullptr, nullptr);
+  return true;
+}
+
+bool ScoresOutbox::Add(const std::string& leaderboard, int64_t score, const std::string& replay, int64_t now,
+                       const std::string& player) {
   if (!db_) return false;
   const StatementRun run(add_);
   add_.BindText(1, leaderboard);
   add_.BindInt(2, score);
   add_.BindBlob(3, replay);
   add_.BindInt(4, now);
+  add_.BindText(5, player);
   return add_.Step() == SQLITE_DONE;
 }
 
@@ -67,7 +88,8 @@ std::optional<ScoresOutbox::Item> ScoresOutbox::NextDue(int64_t now) {
               due_.ColumnInt(2),
               due_.ColumnText(3),
               static_cast<int>(due_.ColumnInt(4)),
-              {}};
+              {},
+              due_.ColumnText(5)};
 }
 
 std::optional<int64_t> ScoresOutbox::NextTry() {
@@ -110,8 +132,16 @@ std::vector<ScoresOutbox::Item> ScoresOutbox::All() {
                      all_.ColumnInt(2),
                      {},
                      static_cast<int>(all_.ColumnInt(3)),
-                     all_.ColumnText(4)});
+                     all_.ColumnText(4),
+                     all_.ColumnText(5)});
   return items;
+}
+
+int ScoresOutbox::RemoveOtherPlayers(const std::string& player) {
+  if (!db_) return 0;
+  const StatementRun run(removeOthers_);
+  removeOthers_.BindText(1, player);
+  return removeOthers_.Step() == SQLITE_DONE ? sqlite3_changes(db_) : 0;
 }
 
 }  // namespace eng

@@ -22,6 +22,7 @@ class ScoresOutbox {
     std::string replay;  // the replay file's bytes
     int attempts = 0;    // failed deliveries so far
     std::string run;     // the service's run id once it took the report; empty before
+    std::string player;  // the player id the round ran under (its replay is bound to it); empty: unknown
   };
 
   ScoresOutbox() = default;
@@ -34,8 +35,9 @@ class ScoresOutbox {
   bool Open(const std::string& path);
   bool IsOpen() const { return db_ != nullptr; }
 
-  // Queues a report; false when it could not be stored.
-  bool Add(const std::string& leaderboard, int64_t score, const std::string& replay, int64_t now);
+  // Queues a report of a round played under `player`; false when it could not be stored.
+  bool Add(const std::string& leaderboard, int64_t score, const std::string& replay, int64_t now,
+           const std::string& player);
   // The oldest undelivered report whose next try is due at `now` (seconds since 1970).
   std::optional<Item> NextDue(int64_t now);
   // The earliest next try of any undelivered report, if there is one.
@@ -48,11 +50,15 @@ class ScoresOutbox {
   void Remove(int64_t id);
   // Every report, delivered or not, oldest first (replay bytes left out).
   std::vector<Item> All();
+  // Removes the reports of rounds played under another player id than `player` (those of an
+  // unknown one stay); how many went.
+  int RemoveOtherPlayers(const std::string& player);
 
  private:
   void Close();
+  bool AddPlayerColumn();
   sqlite3* db_ = nullptr;
-  SqliteStatement add_, due_, nextTry_, delivered_, postpone_, remove_, all_;
+  SqliteStatement add_, due_, nextTry_, delivered_, postpone_, remove_, all_, removeOthers_;
 };
 
 }  // namespace eng

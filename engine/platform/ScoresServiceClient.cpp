@@ -103,10 +103,15 @@ void ScoresServiceClient::Activate() {
           ? "file:hoplark-outbox-" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "?mode=memory&cache=shared"
           : config_.scoresPath;
   mainOutbox_.Open(outboxPath_);
-  if (PreferencesStore* prefs = config_.prefs ? config_.prefs() : nullptr) {
+  {
     const std::lock_guard<std::mutex> lock(mutex_);
-    token_ = prefs->GetText(kTokenKey);
-    player_ = prefs->GetText(kPlayerKey);
+    if (PreferencesStore* prefs = config_.prefs ? config_.prefs() : nullptr) {
+      token_ = prefs->GetText(kTokenKey);
+      player_ = prefs->GetText(kPlayerKey);
+    }
+    // What the outbox holds is due now: set before the worker runs, so that a host waiting for
+    // the client to be idle waits for this delivery too, however late the thread starts.
+    deliverSoon_ = true;
   }
   if (const std::string player = playerId(); !player.empty() && config_.playerIdKnown) config_.playerIdKnown(player);
   log_.Info("Score service: " + config_.url);
@@ -124,7 +129,6 @@ void ScoresServiceClient::Post(Job job) {
 void ScoresServiceClient::Run() {
   workerOutbox_.Open(outboxPath_);
   std::unique_lock<std::mutex> lock(mutex_);
-  deliverSoon_ = true;
   while (!stop_) {
     if (!jobs_.empty()) {
       Job job = std::move(jobs_.front());
@@ -212,6 +216,16 @@ void ScoresServiceClient::Register(SuccessAnswer answer) {
       prefs->SetText(kPlayerKey, player);
       prefs->SetText(kTokenKey, token);
     }
+    // Reports of rounds played under an earlier sign-in cannot go under this one: each replay is
+    // bound to the id its round ran under, which the service would take for another player's.
+    if (const int dropped = mainOutbox_.RemoveOtherPlayers(player); dropped == 1)
+      log_.Warning(
+          "Score service: 1 report of a round played under the earlier sign-in cannot be sent under the new one; it "
+          "stays on this machine");
+    else if (dropped > 1)
+      log_.Warning("Score service: " + std::to_string(dropped) +
+                   " reports of rounds played under the earlier sign-in cannot be sent under the new one; they stay "
+                   "on this machine");
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       player_ = player;
@@ -237,7 +251,7 @@ void ScoresServiceClient::ReportScore(int64_t score, const std::string& leaderbo
   }
   const std::string replay = config_.replayOf ? config_.replayOf(score) : std::string();
   if (replay.empty()) return;
-  if (!mainOutbox_.Add(leaderboardId, score, replay, Now())) {
+  if (!mainOutbox_.Add(leaderboardId, score, replay, Now(), player)) {
     log_.Warning("Score service: the report could not be queued; it stays on this machine");
     return;
   }
@@ -270,6 +284,18 @@ void ScoresServiceClient::Deliver() {
       workerOutbox_.Delivered(item->id, IdText(body.value("run", nlohmann::json())));
       continue;
     }
+    if (response.status == 401 && !signedInAgain_) {
+      // The service no longer knows the token (its database was started afresh, say): one new
+      // sign-in per launch; the reports wait for it, and what they can be sent under.
+      signedInAgain_ = true;
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        token_.clear();
+      }
+      LogOnMain(true, "Score service: the service no longer knows this player; signing in anew");
+      Register(nullptr);
+      return;
+    }
     if (TryAgainLater(response.status)) {
       offline_ = true;
       const double wait =
@@ -278,7 +304,7 @@ void ScoresServiceClient::Deliver() {
       workerOutbox_.Postpone(item->id, due);
       return;  // the service is away: the others wait as well
     }
-    // Refused for good (a malformed report, a token the service no longer knows): it stays on
+    // Refused for good (a malformed report, a token unknown even to a new sign-in): it stays on
     // the local board only.
     workerOutbox_.Remove(item->id);
     LogOnMain(true, "Score service: a score of " + std::to_string(item->score) + " was refused (status " +
@@ -351,7 +377,8 @@ void ScoresServiceClient::LoadBoard(const std::string& leaderboardId, ScoresAnsw
     if (!item.run.empty()) {
       const auto [runStatus, run] = get("/v1/runs/" + item.run);
       const std::string state = run.is_object() ? run.value("status", "") : "";
-      if (runStatus == 200 && (state == "verified" || state == "rejected")) {
+      // A run the service no longer knows (its database started afresh) will never be decided.
+      if ((runStatus == 200 && (state == "verified" || state == "rejected")) || runStatus == 404) {
         workerOutbox_.Remove(item.id);
         continue;
       }

@@ -99,10 +99,11 @@ class ScoresServiceClient : public DesktopGamesService {
   ScoresServiceConfig config_;
   Log& log_;
   std::string outboxPath_;
-  ScoresOutbox mainOutbox_;    // main thread: reports go in here at once
-  ScoresOutbox workerOutbox_;  // the worker's own connection
-  bool begun_ = false;         // Activate ran
-  bool usable_ = false;        // the address may be used
+  ScoresOutbox mainOutbox_;     // main thread: reports go in here at once
+  ScoresOutbox workerOutbox_;   // the worker's own connection
+  bool begun_ = false;          // Activate ran
+  bool usable_ = false;         // the address may be used
+  bool signedInAgain_ = false;  // worker: a 401 made this launch sign in anew once already
   std::atomic<bool> offline_{false};
   std::atomic<bool> cancel_{false};
 

@@ -292,5 +292,41 @@ TEST_F(GameEndToEnd, ThreeRoundsPlayedOfflineAreDeliveredOnceWhenTheServiceIsBac
   })) << "each report's replay plays back to its claim";
 }
 
+// The service's database started afresh under a signed-in game, so its token is unknown (401):
+// the game signs in anew once; a round it played offline under the old id is not sent under the
+// new one (its replay is bound to the old id: it stays on this machine), and later rounds go under
+// the new id and are verified.
+TEST_F(GameEndToEnd, AGameTheServiceForgotSignsInAnewAndOnlyRoundsUnderTheNewIdAreSent) {
+  const std::string old = Online(Url(), "prefs", "--frames 2").player;
+  ASSERT_FALSE(old.empty());
+  const Launch offline = Online(DeadUrl(), "prefs", "--autoplay good --rounds 1 --seed 6 --round-length 2");
+  ASSERT_EQ(NewBests(offline.out), 1) << offline.out;
+  DbConnection(database.conninfo()).Exec("TRUNCATE players, runs, verify_jobs, best_runs");
+
+  // Once the waiting report is due, a launch meets the 401 with it.
+  std::string now;
+  json log;
+  ASSERT_TRUE(Eventually([&] {
+    now = Online(Url(), "prefs", "--frames 2").player;
+    log = json::parse(ReadFile(dir + "/dump.json"), nullptr, false)["log"];
+    return now != old;
+  })) << "still signed in as "
+      << now;
+  ASSERT_FALSE(now.empty());
+  EXPECT_NE(log.dump().find("1 report of a round played under the earlier sign-in cannot be sent under the new one"),
+            std::string::npos)
+      << log.dump();
+  EXPECT_EQ(Count("SELECT count(*) FROM players WHERE id::text <> $1", now), 0) << "signed in anew once";
+  EXPECT_EQ(Count("SELECT count(*) FROM runs WHERE player_id::text <> $1", ""), 0) << "the old round was not sent";
+
+  const Launch next = Online(Url(), "prefs", "--autoplay good --rounds 1 --seed 6 --round-length 6");
+  ASSERT_EQ(NewBests(next.out), 1) << next.out;
+  EXPECT_EQ(next.player, now);
+  EXPECT_TRUE(Eventually([&] {
+    return Count("SELECT count(*) FROM runs WHERE player_id::text = $1 AND status = 'verified'", now) == 1;
+  })) << "the round under the new id is delivered and plays back to its claim";
+  EXPECT_EQ(Count("SELECT count(*) FROM runs WHERE player_id::text <> $1", now), 0);
+}
+
 }  // namespace
 }  // namespace scores

@@ -74,7 +74,7 @@ class FakeScoresService {
   std::string player = "17";
   std::string topJson = "[]";
   std::map<std::string, std::string> aroundJson;  // by player id
-  std::map<std::string, std::string> runStatus;   // by run id; "pending" when missing
+  std::map<std::string, std::string> runStatus;   // by run id; "pending" when missing, 404 for "unknown"
 
  private:
   static void Json(httplib::Response& res, int status, const std::string& body) {
@@ -129,6 +129,7 @@ class FakeScoresService {
     s.Get(R"(/v1/runs/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
       const std::lock_guard<std::mutex> lock(mutex);
       const auto it = runStatus.find(req.matches[1]);
+      if (it != runStatus.end() && it->second == "unknown") return Json(res, 404, R"({"error": "no such run"})");
       Json(res, 200, nlohmann::json{{"status", it == runStatus.end() ? "pending" : it->second}}.dump());
     });
   }

@@ -172,6 +172,81 @@ TEST_F(ScoresServiceClientTest, ReportsThatCannotBeDeliveredWaitAndGoOnceAcrossL
   EXPECT_FALSE(online->Offline());
 }
 
+// A launch with a stored sign-in and a report due: waiting for the client to be idle waits for
+// that delivery, however late the client's thread starts (a short headless launch relies on it).
+TEST_F(ScoresServiceClientTest, WaitingForIdleAtLaunchWaitsForTheReportsThatAreDue) {
+  FakeScoresService service;
+  service.Start();
+  {
+    auto client = Launch(service.url());
+    ASSERT_TRUE(SignIn(*client));
+    service.failFirst = {503};
+    client->ReportScore(9, "board", nullptr);
+    ASSERT_TRUE(Pump([&] { return !client->Outbox().empty() && client->Outbox()[0].attempts == 1; }));
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(2));  // the retry is due (whole seconds)
+  auto next = Launch(service.url());
+  EXPECT_TRUE(next->WaitIdle(std::chrono::seconds(10)));
+  EXPECT_EQ(Runs(service), 1);
+}
+
+// The service's database started afresh: the token is unknown (401). The client signs in anew,
+// once a launch; reports of rounds played under the old id stay on this machine (their replays are
+// bound to it), later ones go under the new sign-in, and a run the service forgot leaves the outbox.
+TEST_F(ScoresServiceClientTest, AServiceThatForgotThePlayerGetsOneNewSignInAndEarlierRoundsStayLocal) {
+  FakeScoresService service;
+  service.Start();
+  auto client = Launch(service.url());
+  ASSERT_TRUE(SignIn(*client));
+  client->ReportScore(5, "board", nullptr);
+  ASSERT_TRUE(Pump([&] { return Runs(service) == 1 && AllDelivered(*client); }));
+  auto forget = [&](char token, const std::string& player) {
+    const std::lock_guard<std::mutex> lock(service.mutex);
+    service.token = std::string(64, token);
+    service.player = player;
+    service.runs.clear();
+  };
+  forget('b', "18");
+  client->ReportScore(6, "board", nullptr);
+  ASSERT_TRUE(Pump([&] { return client->playerId() == "18" && client->Outbox().empty(); }))
+      << client->Outbox().size() << " in the outbox";
+  EXPECT_EQ(knownPlayer_, "18") << "the game plays its next round under the new id";
+  EXPECT_EQ(prefs_->GetText(ScoresServiceClient::kPlayerKey), "18");
+  EXPECT_EQ(prefs_->GetText(ScoresServiceClient::kTokenKey), std::string(64, 'b'));
+  auto logged = [&](const std::string& part) {
+    for (const auto& line : log_.Lines())
+      if (line.text.find(part) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(logged("2 reports of rounds played under the earlier sign-in cannot be sent under the new one"))
+      << "the delivered run of player 17 and the one refused";
+  {
+    const std::lock_guard<std::mutex> lock(service.mutex);
+    EXPECT_EQ(service.registrations, 2);
+    EXPECT_TRUE(service.runs.empty()) << "nothing of player 17 was sent under 18's token";
+  }
+
+  client->ReportScore(7, "board", nullptr);
+  ASSERT_TRUE(Pump([&] { return Runs(service) == 1 && AllDelivered(*client) && !client->Outbox().empty(); }));
+  {
+    const std::lock_guard<std::mutex> lock(service.mutex);
+    EXPECT_EQ(service.runs[0].score, 7);
+    EXPECT_EQ(service.authorizations.back(), "Bearer " + std::string(64, 'b'));
+    service.runStatus["1"] = "unknown";
+  }
+  Load(*client);
+  EXPECT_TRUE(client->Outbox().empty()) << "a run the service no longer knows is never decided";
+
+  // Forgotten again in the same launch: no second sign-in; the report stays on this machine.
+  forget('c', "19");
+  client->ReportScore(8, "board", nullptr);
+  ASSERT_TRUE(Pump([&] { return client->Outbox().empty(); }));
+  EXPECT_TRUE(logged("a score of 8 was refused (status 401)"));
+  const std::lock_guard<std::mutex> lock(service.mutex);
+  EXPECT_EQ(service.registrations, 2);
+  EXPECT_EQ(client->playerId(), "18");
+}
+
 TEST_F(ScoresServiceClientTest, TheBoardShowsTheTopTheOwnRankAndRunsBeingVerified) {
   FakeScoresService service;
   service.Start();
