@@ -23,6 +23,7 @@ GameSession::GameSession(const SessionOptions& options) : engine_(std::make_uniq
   e.device().screenHeight = options.height;
   e.device().dpi = options.dpi;
   e.device().language = options.language;
+  e.SetShowsNothing(options.showsNothing);
   if (options.configure) options.configure(e);
   // The leaderboard's scores go beside the preferences (in memory with them); a host or test may
   // have installed another client already.

@@ -39,6 +39,8 @@ struct SessionOptions {
   std::function<void(eng::Engine&)> beforeScene;
   // Record the run as a replay (see recorder()); a playback that only checks a replay need not.
   bool record = true;
+  // Nothing of the run is drawn, heard or dumped: decoration is left out (Engine::showsNothing).
+  bool showsNothing = false;
 };
 
 // The whole game on an engine with the headless backends (physics, silent or real audio, UI layout),

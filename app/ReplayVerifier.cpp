@@ -45,6 +45,7 @@ ReplayCheck VerifyReplay(std::string_view bytes, const ReplayLimits& limits) {
   const auto started = std::chrono::steady_clock::now();
   SessionOptions so = ReplaySessionOptions(*replay);
   so.record = false;
+  so.showsNothing = true;
   GameSession session(so);
   eng::Engine& engine = session.engine();
   ReplayPlayer player(*replay);

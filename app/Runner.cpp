@@ -133,6 +133,8 @@ int RunGame(const Options& o, std::chrono::steady_clock::time_point startedAt) {
     so.scoresServer = server;
   so.sound = !o.headless;
   so.echoLog = !o.quiet;
+  // A headless run that writes no dump, trace or screenshot shows nothing: decoration may go.
+  so.showsNothing = o.headless && o.dumpPath.empty() && o.tracePath.empty() && o.screenshotPath.empty();
   if (!o.headless) {
     window = WindowHost::Open(o.width, o.height, startedAt, o.fullscreen);
     if (!window) {

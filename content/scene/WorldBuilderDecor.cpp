@@ -4,6 +4,7 @@
 
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
+#include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "game/world/BlurEffect.h"
@@ -25,6 +26,7 @@ eng::Sprite AtlasCell(SceneContext& c, int column, int row) {
 }  // namespace
 
 void AddShadow(SceneContext& c, eng::GameObject& object) {
+  if (c.engine.showsNothing()) return;  // looks only
   auto* shadow = object.AddComponent<game::MaterialShadow>();
   shadow->corner = AtlasCell(c, 0, 0);
   shadow->edge = AtlasCell(c, 1, 0);
@@ -35,6 +37,7 @@ void AddShadow(SceneContext& c, eng::GameObject& object) {
 }
 
 void BuildDecor(SceneContext& c, eng::GameObject& camera) {
+  if (c.engine.showsNothing()) return;  // looks only
   eng::GameObject* dust = c.scene.CreateObject("Dust");
   const eng::Sprite speck = AtlasCell(c, 1, 1);
   for (int i = 0; i < D::kDustCount; ++i) {

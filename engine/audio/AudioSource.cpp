@@ -22,7 +22,13 @@ double AudioSource::Now() const { return engine().time().unscaledTime(); }
 void AudioSource::Play() {
   if (!clip) return;
   playStartTime_ = Now();
-  playLength_ = clip->length() / (pitch > kMinPitch ? pitch : kMinPitch);
+  playPitch_ = pitch > kMinPitch ? pitch : kMinPitch;
+  if (engine().showsNothing()) {
+    playClip_ = clip;
+    playLength_ = -1.0f;
+  } else {
+    playLength_ = clip->length() / playPitch_;
+  }
   if (system_) system_->PlaySource(*this);
 }
 
@@ -33,7 +39,12 @@ void AudioSource::Stop() {
 
 bool AudioSource::isPlaying() const {
   if (playStartTime_ < 0.0) return false;
-  return loop || Now() - playStartTime_ < playLength_;
+  if (loop) return true;
+  if (playLength_ < 0.0f) {
+    playLength_ = playClip_->length() / playPitch_;
+    playClip_.reset();
+  }
+  return Now() - playStartTime_ < playLength_;
 }
 
 void AudioSource::Awake() {

@@ -41,7 +41,11 @@ class AudioSource : public Behaviour<AudioSource> {
   double Now() const;
   AudioSystem* system_ = nullptr;
   double playStartTime_ = -1.0;  // unscaled time of the last Play
-  float playLength_ = 0.0f;      // seconds the last Play lasts (length / pitch)
+  // Seconds the last Play lasts (length / pitch). When nothing is heard it is worked out only when
+  // asked for (measuring a clip decodes it): until then it is below 0, and the clip and pitch wait.
+  mutable float playLength_ = 0.0f;
+  mutable AudioClipPtr playClip_;
+  float playPitch_ = 1.0f;
 };
 
 }  // namespace eng

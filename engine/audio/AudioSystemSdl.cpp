@@ -70,6 +70,7 @@ bool AudioSystem::hasDevice() const { return impl_->live(); }
 void AudioSystem::PlaySource(AudioSource& source) {
   Impl& s = *impl_;
   AudioClip& clip = *source.clip;
+  if (!s.live() && (s.silent || s.openFailed)) return;  // nothing will sound: the clip need not be read
   if (clip.samples().empty()) return;
   if (!s.live() && !OpenDevice(clip.sampleRate())) return;
   if (clip.uploader_ && clip.uploader_ != this) return;  // read by another engine's device: play state only

@@ -92,6 +92,12 @@ class Engine {
   // One observer at a time; nullptr removes it. It must outlive its time here.
   void SetFrameObserver(FrameObserver* observer) { observer_ = observer; }
 
+  // True when nothing of this run is ever drawn, heard or dumped (a replay's verification, a
+  // headless run that writes no dump, trace or screenshot): what only makes looks or sound may
+  // then be left out. Set before the scene is built; what the game decides is the same either way.
+  bool showsNothing() const { return showsNothing_; }
+  void SetShowsNothing(bool showsNothing) { showsNothing_ = showsNothing; }
+
   void Quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
 
@@ -108,6 +114,7 @@ class Engine {
   double fixedAccumulator_ = 0.0;
   int64_t frame_ = -1;
   bool quitRequested_ = false;
+  bool showsNothing_ = false;
   FrameObserver* observer_ = nullptr;
   std::string playerId_;
   std::optional<std::string> waitingPlayerId_;  // set after the first frame, not bound yet

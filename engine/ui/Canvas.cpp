@@ -21,8 +21,14 @@ float Canvas::ScaleFor(const Vec2& screen, const Vec2& reference, float matchWid
 
 float Canvas::scaleFactor() const {
   const Device& device = engine().device();
-  return ScaleFor(Vec2(static_cast<float>(device.screenWidth), static_cast<float>(device.screenHeight)),
-                  referenceResolution, matchWidthOrHeight, keepReferenceHeight);
+  const ScaleKey key{Vec2(static_cast<float>(device.screenWidth), static_cast<float>(device.screenHeight)),
+                     referenceResolution, matchWidthOrHeight, keepReferenceHeight};
+  if (!scaleKnown_ || !(key == scaleKey_)) {
+    scale_ = ScaleFor(key.screen, key.reference, key.match, key.keepHeight);
+    scaleKey_ = key;
+    scaleKnown_ = true;
+  }
+  return scale_;
 }
 
 Vec2 Canvas::size() const {

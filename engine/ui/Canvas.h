@@ -30,6 +30,19 @@ class Canvas : public Behaviour<Canvas> {
   // A live canvas is known to the UI system, which lays it out and draws it.
   void OnEnable() override;
   void OnDisable() override;
+
+ private:
+  // The last scale worked out and what it was worked out from: the layout asks for it many times
+  // a frame, and its logarithms are not cheap.
+  struct ScaleKey {
+    Vec2 screen{0.0f}, reference{0.0f};
+    float match = 0.0f;
+    bool keepHeight = false;
+    bool operator==(const ScaleKey&) const = default;
+  };
+  mutable ScaleKey scaleKey_;
+  mutable float scale_ = 0.0f;
+  mutable bool scaleKnown_ = false;
 };
 
 }  // namespace eng

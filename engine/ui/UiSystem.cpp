@@ -154,6 +154,7 @@ struct UiSystem::Impl {
   }
 
   Vec2 lastPointer{0.0f};
+  Vec2 laidScreen{-1.0f};  // the screen size of the last layout before the frame's steps
 
   float DragThreshold() const {
     const EventSystem* events = engine.scene().FindFirst<EventSystem>();
@@ -220,8 +221,15 @@ Button* UiSystem::ButtonAt(const Vec2& screenPoint) const {
 bool UiSystem::IsPressingButton() const { return impl_->clicks.pressedButton() != nullptr; }
 
 void UiSystem::BeforeUpdate() {
-  impl_->Rebuild();
   const Input& input = impl_->engine.input();
+  // When nothing is drawn, the layout serves only presses (and what asks for rectangles lays out
+  // itself); a new screen size is followed at once, as every frame would, so that anchored
+  // elements shift in the same steps.
+  Impl& im = *impl_;
+  if (!im.engine.showsNothing() || input.PointerWentDown() || input.PointerWentUp() || im.Screen() != im.laidScreen) {
+    im.Rebuild();
+    im.laidScreen = im.Screen();
+  }
   ClickTracker& clicks = impl_->clicks;
   const Vec2 at = input.PointerPosition();
   const bool pointerActive = input.PointerWentDown() || input.PointerWentUp() || input.PointerHeld();

@@ -16,6 +16,15 @@ int Hit::sequence = 0;
 
 void Hit::Create() {
   Player& player = *Globals::player;
+  if (player.engine().showsNothing()) {
+    // Nothing sees or hears the effect: only the streak it starts is kept, and its tone's pitch
+    // as the effect's first step would leave it.
+    if (pitch < 1.0f) pitch = 1.0f;
+    tone += 1;
+    pitch += 0.1f;
+    sequence += 1;
+    return;
+  }
   const Platform& platform = *player.nextPlatform;
   const eng::Transform& pt = platform.transform();
 

@@ -118,7 +118,7 @@ eng::Routine ScoreUI::HideBest() {
 }
 
 void ScoreUI::CreatePlus1Effect(int val) {
-  if (!Globals::data) return;
+  if (!Globals::data || engine().showsNothing()) return;  // the labels are looks only
   std::string text(1, '+');  // appended, not prefixed: GCC 12 misreports "+" + string at -O3
   text += std::to_string(val);
   eng::Scene& s = scene();
