@@ -5,7 +5,7 @@
 
 namespace eng {
 
-PhysicsWorld::PhysicsWorld(Scene& /*scene*/) : impl_(std::make_unique<Impl>(*this)) {}
+PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>(*this)) { impl_->scene = &scene; }
 
 PhysicsWorld::~PhysicsWorld() = default;
 

@@ -7,7 +7,9 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/FixtureTag.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
 
 namespace eng {
 namespace {
@@ -31,13 +33,9 @@ Pose PoseOf(const Transform& t) {
 
 b2Fixture* FixtureOf(const BoxCollider2D& c) { return static_cast<b2Fixture*>(c.fixture); }
 
-// Moving a body by hand does not wake what rests on it; a resting box would hover.
-void WakeTouching(b2Body& body) {
-  body.SetAwake(true);
-  for (b2ContactEdge* e = body.GetContactList(); e; e = e->next) e->other->SetAwake(true);
+Rigidbody2D* OwnerOf(const b2Body& body) {
+  return reinterpret_cast<Rigidbody2D*>(const_cast<b2Body&>(body).GetUserData().pointer);
 }
-
-Rigidbody2D* OwnerOf(b2Body& body) { return reinterpret_cast<Rigidbody2D*>(body.GetUserData().pointer); }
 
 }  // namespace
 
@@ -105,12 +103,30 @@ void PhysicsWorld::Impl::RemoveCollider(BoxCollider2D& c) {
   }
 }
 
+void PhysicsWorld::Impl::Wake(b2Body& body) {
+  body.SetAwake(true);
+  if (Rigidbody2D* rb = OwnerOf(body)) {
+    rb->sleepClock_ = 0.0f;
+    rb->sleepClockKnown_ = true;
+  }
+}
+
+void PhysicsWorld::Impl::WakeTouching(b2Body& body) {
+  Wake(body);
+  for (b2ContactEdge* e = body.GetContactList(); e; e = e->next) Wake(*e->other);
+}
+
+void PhysicsWorld::Impl::ForgetSleepClocks() {
+  for (Rigidbody2D* rb : bodies_) rb->sleepClockKnown_ = false;
+}
+
 void PhysicsWorld::Impl::Defer(std::function<void()> change) {
   if (locked()) deferred_.push_back(std::move(change));
   else change();
 }
 
 void PhysicsWorld::Impl::Change(Rigidbody2D& rb, std::function<void(Rigidbody2D&)> change) {
+  ForgetSleepClocks();  // a new speed or a push may wake the body
   if (!locked()) {
     if (rb.body) change(rb);
     return;
@@ -124,6 +140,7 @@ void PhysicsWorld::Impl::ApplyType(Rigidbody2D& rb) {
   b2Body* b = BodyOf(rb);
   const b2BodyType type = rb.kinematic_ ? b2_kinematicBody : b2_dynamicBody;
   if (b->GetType() == type) return;
+  ForgetSleepClocks();  // the library wakes the body and what its contacts touched
   b->SetType(type);
   if (rb.kinematic_) {
     b->SetLinearVelocity(b2Vec2_zero);
@@ -166,7 +183,7 @@ void PhysicsWorld::Impl::RefilterLayers(int layerA, int layerB) {
 }
 
 void PhysicsWorld::Impl::WakeAll() {
-  for (b2Body* b = world.GetBodyList(); b; b = b->GetNext()) b->SetAwake(true);
+  for (b2Body* b = world.GetBodyList(); b; b = b->GetNext()) Wake(*b);
 }
 
 void PhysicsWorld::Impl::CreateBody(Rigidbody2D& rb) {
@@ -193,9 +210,12 @@ void PhysicsWorld::Impl::CreateBody(Rigidbody2D& rb) {
   rb.bodyPosition_ = FromB2(b->GetPosition());
   rb.bodyAngle_ = b->GetAngle();
   rb.poseSynced_ = true;
+  rb.sleepClock_ = 0.0f;
+  rb.sleepClockKnown_ = true;
 }
 
 void PhysicsWorld::Impl::DestroyBody(b2Body* body) {
+  if (body->GetContactList()) ForgetSleepClocks();  // a touching contact wakes its bodies as it goes
   for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
     delete FixtureTag::Of(*f);
     f->GetUserData().pointer = 0;
@@ -206,6 +226,7 @@ void PhysicsWorld::Impl::DestroyBody(b2Body* body) {
 void PhysicsWorld::Impl::DestroyFixture(b2Fixture* fixture) {
   delete FixtureTag::Of(*fixture);
   fixture->GetUserData().pointer = 0;
+  if (fixture->GetBody()->GetContactList()) ForgetSleepClocks();
   fixture->GetBody()->DestroyFixture(fixture);
 }
 
@@ -318,7 +339,7 @@ void PhysicsWorld::Impl::PlaceStaticBody(BoxCollider2D& c) {
   if (auto* own = static_cast<b2Body*>(c.staticBody_)) {
     if (pose.position == c.staticPosition_ && pose.degrees == c.staticDegrees_) return;
     own->SetTransform(ToB2(pose.position), DegToRad(pose.degrees));
-    for (b2ContactEdge* e = own->GetContactList(); e; e = e->next) e->other->SetAwake(true);
+    for (b2ContactEdge* e = own->GetContactList(); e; e = e->next) Wake(*e->other);
   } else {
     b2BodyDef def;
     def.type = b2_staticBody;
@@ -384,9 +405,79 @@ void PhysicsWorld::Impl::Step(float dt) {
   for (size_t i = 0; i < bodies_.size(); ++i) SyncBody(*bodies_[i]);
   for (size_t i = 0; i < colliders_.size(); ++i) SyncCollider(*colliders_[i]);
   for (size_t i = 0; i < bodies_.size(); ++i) ApplyForces(*bodies_[i]);
-  world.Step(dt, kVelocityIterations, kPositionIterations);
+  if (StepIsIdle()) {
+    IdleStep(dt);
+  } else {
+    bool couldTouch = world.GetContactCount() > 0;
+    for (Rigidbody2D* rb : bodies_) {
+      const b2Body* b = BodyOf(*rb);
+      rb->awakeBeforeStep_ = b && b->IsAwake();
+      if (b && b->GetType() == b2_dynamicBody) couldTouch = true;
+    }
+    world.Step(dt, kVelocityIterations, kPositionIterations);
+    stepped_ = true;
+    FollowSleepClocks(dt, couldTouch || world.GetContactCount() > 0);
+  }
   RunDeferred();
   for (size_t i = 0; i < bodies_.size(); ++i) WriteBack(*bodies_[i]);
+}
+
+bool PhysicsWorld::Impl::StepIsIdle() const {
+  // Only where nothing is shown: the idle step is the library's own step worked out by hand.
+  if (!stepped_ || !scene || !scene->engine().showsNothing()) return false;
+  if (world.GetContactCount() != 0 || world.GetJointCount() != 0 || !world.GetAllowSleeping()) return false;
+  for (const b2Body* b = world.GetBodyList(); b; b = b->GetNext()) {
+    if (b->GetType() == b2_staticBody) continue;
+    if (b->GetType() == b2_dynamicBody || !b->IsEnabled()) return false;
+    if (!b->IsAwake()) continue;  // asleep: its clock stands at 0
+    const Rigidbody2D* rb = OwnerOf(*b);
+    if (!rb || !rb->sleepClockKnown_ || !b->IsSleepingAllowed()) return false;
+    const b2Vec2 v = b->GetLinearVelocity();
+    if (v.x != 0.0f || v.y != 0.0f || b->GetAngularVelocity() != 0.0f) return false;
+  }
+  return true;
+}
+
+void PhysicsWorld::Impl::IdleStep(float dt) {
+  // With only still kinematic and static bodies, a step makes no contact (one side must be
+  // dynamic) and moves nothing. What it does leave behind: the proxies moved since the last step
+  // are looked at for pairs (and their list emptied), and each awake body, alone in its island,
+  // adds the step to its sleep clock and goes to sleep once that reaches the library's limit.
+  const_cast<b2ContactManager&>(world.GetContactManager()).FindNewContacts();
+  for (b2Body* b = world.GetBodyList(); b; b = b->GetNext()) {
+    if (b->GetType() == b2_staticBody || !b->IsAwake()) continue;
+    Rigidbody2D& rb = *OwnerOf(*b);
+    rb.sleepClock_ += dt;
+    if (rb.sleepClock_ >= b2_timeToSleep) {
+      b->SetAwake(false);
+      rb.sleepClock_ = 0.0f;
+    }
+  }
+}
+
+void PhysicsWorld::Impl::FollowSleepClocks(float dt, bool couldTouch) {
+  constexpr float kLinear = b2_linearSleepTolerance * b2_linearSleepTolerance;
+  constexpr float kAngular = b2_angularSleepTolerance * b2_angularSleepTolerance;
+  for (Rigidbody2D* rb : bodies_) {
+    const b2Body* b = BodyOf(*rb);
+    if (!b) continue;
+    if (!b->IsAwake()) {  // going to sleep stops the clock at 0
+      rb->sleepClock_ = 0.0f;
+      rb->sleepClockKnown_ = true;
+      continue;
+    }
+    // Contacts wake bodies inside the step where it cannot be seen; a body that was asleep was
+    // woken in there too.
+    if (couldTouch || !rb->awakeBeforeStep_ || b->GetType() != b2_kinematicBody) {
+      rb->sleepClockKnown_ = false;
+      continue;
+    }
+    // As the island ran it.
+    const b2Vec2 v = b->GetLinearVelocity();
+    const float w = b->GetAngularVelocity();
+    if (!b->IsSleepingAllowed() || w * w > kAngular || b2Dot(v, v) > kLinear) rb->sleepClock_ = 0.0f;
+    else rb->sleepClock_ += dt;
+  }
 }
 
 bool PhysicsWorld::Impl::ShouldCollide(b2Fixture* a, b2Fixture* b) {

@@ -12,6 +12,7 @@ namespace eng {
 
 class BoxCollider2D;
 class Rigidbody2D;
+class Scene;
 
 struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
   explicit Impl(PhysicsWorld& owner);
@@ -48,6 +49,7 @@ struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
   void BeginContact(b2Contact* contact) override;
 
   PhysicsWorld& owner;
+  Scene* scene = nullptr;  // whose engine says whether anything is shown
   b2World world;
   LayerCollisionMatrix layers;
   ContactHandler onContactBegin;
@@ -64,12 +66,27 @@ struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
   void ApplyForces(Rigidbody2D& rb);
   void WriteBack(Rigidbody2D& rb);
   void RunDeferred();
+  // Wakes a body (and restarts its sleep clock, as the library does).
+  void Wake(b2Body& body);
+  // Wakes a body and what touches it: moving a body by hand does not wake what rests on it.
+  void WakeTouching(b2Body& body);
+  // The library may have woken bodies where we cannot see it: no sleep clock is known now.
+  void ForgetSleepClocks();
+  // Whether the coming step could move nothing and only run the sleep clocks of bodies at rest
+  // (no dynamic body, no contact, every kinematic body still and its clock known).
+  bool StepIsIdle() const;
+  // Does what the library's step does in that case: pairs looked for (none can form), clocks run,
+  // a body at rest long enough put to sleep.
+  void IdleStep(float dt);
+  // After a real step: the clocks as the library ran them, where that can be told.
+  void FollowSleepClocks(float dt, bool couldTouch);
 
   std::vector<Rigidbody2D*> bodies_;             // live rigidbodies in the order they came
   std::vector<BoxCollider2D*> colliders_;        // live colliders in the order they came
   std::vector<std::function<void()>> deferred_;  // asked for during a step
   std::vector<b2Fixture*> doomedFixtures_;       // freed right after the step
   std::vector<b2Body*> doomedBodies_;
+  bool stepped_ = false;  // a real step has run (it sets the library's last step length)
 };
 
 }  // namespace eng

@@ -104,6 +104,11 @@ void Rigidbody2D::AddTorque(float torque, ForceMode2D mode) {
   });
 }
 
+bool Rigidbody2D::isAwake() const {
+  const b2Body* b = PhysicsWorld::Impl::BodyOf(*this);
+  return b && b->IsAwake();
+}
+
 Vec2 Rigidbody2D::position() const {
   if (const b2Body* b = PhysicsWorld::Impl::BodyOf(*this)) return FromB2(b->GetPosition());
   const Vec3 p = transform().position();

@@ -31,6 +31,9 @@ class Rigidbody2D : public Behaviour<Rigidbody2D> {
   void AddForce(const Vec2& force, ForceMode2D mode = ForceMode2D::Force);
   void AddTorque(float torque, ForceMode2D mode = ForceMode2D::Force);
 
+  // Whether the physics world has the body awake (a body at rest a while sleeps until disturbed);
+  // false before the body exists.
+  bool isAwake() const;
   // The body's world position and z rotation (degrees); the transform's before the body exists.
   Vec2 position() const;
   float rotation() const;
@@ -67,6 +70,11 @@ class Rigidbody2D : public Behaviour<Rigidbody2D> {
   Vec2 bodyPosition_{0.0f};
   float bodyAngle_ = 0.0f;
   bool poseSynced_ = false;
+  // The body's sleep clock as the physics library keeps it (seconds at rest since last woken),
+  // followed only while it can be known: steps that could change nothing are then left out.
+  float sleepClock_ = 0.0f;
+  bool sleepClockKnown_ = true;
+  bool awakeBeforeStep_ = false;
 };
 
 }  // namespace eng

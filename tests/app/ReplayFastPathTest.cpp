@@ -25,16 +25,16 @@ namespace {
 using app::Replay;
 
 // Every body of the physics world, cut-off pieces and a tumbling block included (the state
-// fingerprint leaves those out): pose, speed and kind, bit for bit.
+// fingerprint leaves those out): pose, speed, kind and whether it sleeps, bit for bit.
 uint64_t BodiesDigest(eng::Engine& engine) {
   uint64_t h = 0xcbf29ce484222325ULL;
   const auto mix = [&h](uint64_t v) { h = (h ^ v) * 0x100000001b3ULL; };
   for (const eng::Rigidbody2D* body : engine.scene().FindAll<eng::Rigidbody2D>()) {
     const eng::Vec3 p = body->transform().position();
-    for (const float f : {p.x, p.y, body->transform().eulerAngles().z, body->velocity().x, body->velocity().y,
-                          body->angularVelocity()})
+    for (const float f :
+         {p.x, p.y, body->transform().eulerAngles().z, body->velocity().x, body->velocity().y, body->angularVelocity()})
       mix(app::FloatBits(f));
-    mix(body->isKinematic() ? 1u : 2u);
+    mix((body->isKinematic() ? 1u : 2u) + (body->isAwake() ? 4u : 0u));
   }
   return h;
 }
@@ -82,7 +82,7 @@ struct Case {
   uint64_t seed;
   int rounds;
   const char* player;
-  bool resizes;     // the window changes shape now and then
+  bool resizes;      // the window changes shape now and then
   bool unevenSteps;  // frame steps as a busy window gives them
 };
 
