@@ -11,6 +11,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/DesktopGamesService.h"
 #include "engine/platform/ScoresServiceClient.h"
+#include "engine/platform/ScoresSettings.h"
 #include "engine/store/PreferencesStore.h"
 #include "engine/ui/UiSystem.h"
 
@@ -25,17 +26,34 @@ GameSession::GameSession(const SessionOptions& options) : engine_(std::make_uniq
   e.device().language = options.language;
   e.SetShowsNothing(options.showsNothing);
   if (options.configure) options.configure(e);
+  e.SetPrefs(options.prefsPath.empty() ? eng::PreferencesStore::OpenInMemory(e.log())
+                                       : eng::PreferencesStore::Open(options.prefsPath, e.log()));
+  if (options.prefsPath.empty() && e.prefs()) {
+    for (const eng::PrefEntry& p : options.initialPrefs) {
+      if (const int* i = std::get_if<int>(&p.value)) e.prefs()->SetInt(p.key, *i);
+      else e.prefs()->SetText(p.key, std::get<std::string>(p.value));
+    }
+  }
   // The leaderboard's scores go beside the preferences (in memory with them); a host or test may
   // have installed another client already.
   const std::string scoresPath = eng::DesktopGamesService::PathBeside(options.prefsPath);
-#ifndef __EMSCRIPTEN__  // the browser has no HTTP client of ours yet: its board stays local
-  if (!e.device().gamesService().client() && !options.scoresServer.empty()) {
+  eng::ScoresSettingsGiven given;
+  if (!options.scoresServer.empty()) given.server = options.scoresServer;
+  given.keepServer = options.keepScoresServer;
+  given.name = options.playerName;
+  given.keepName = options.keepPlayerName;
+  const eng::ScoresSettings scores =
+      eng::ResolveScoresSettings(given, e.prefs(), eng::DesktopGamesService::LocalUserName(), e.log());
+#ifndef __EMSCRIPTEN__  // the browser installs a client of its own
+  if (!e.device().gamesService().client() && !scores.server.empty()) {
     // The shared board, with the local one beside it for offline play.
+    scoresServer_ = scores.server;
     eng::ScoresServiceConfig config;
-    config.url = options.scoresServer;
+    config.url = scores.server;
     const char* plain = std::getenv("HOPLARK_SCORES_ALLOW_HTTP");
     config.allowPlainHttp = plain && std::string(plain) == "1";
-    config.playerName = eng::DesktopGamesService::LocalUserName();
+    config.playerName = scores.name;
+    config.localName = eng::DesktopGamesService::LocalUserName();
     config.scoresPath = scoresPath;
     config.prefs = [&e] { return e.prefs(); };
     config.mainThread = e.device().answers();
@@ -48,14 +66,6 @@ GameSession::GameSession(const SessionOptions& options) : engine_(std::make_uniq
   if (!e.device().gamesService().client())
     e.device().gamesService().SetClient(
         std::make_shared<eng::DesktopGamesService>(scoresPath, eng::DesktopGamesService::LocalUserName(), e.log()));
-  e.SetPrefs(options.prefsPath.empty() ? eng::PreferencesStore::OpenInMemory(e.log())
-                                       : eng::PreferencesStore::Open(options.prefsPath, e.log()));
-  if (options.prefsPath.empty() && e.prefs()) {
-    for (const eng::PrefEntry& p : options.initialPrefs) {
-      if (const int* i = std::get_if<int>(&p.value)) e.prefs()->SetInt(p.key, *i);
-      else e.prefs()->SetText(p.key, std::get<std::string>(p.value));
-    }
-  }
   if (options.record) {
     recorder_ = std::make_unique<ReplayRecorder>();
     recorder_->Begin(e, options.seed);

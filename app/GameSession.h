@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,14 @@ struct SessionOptions {
   std::string language = "en";
   // Preferences store file; empty means a fresh in-memory store (tests).
   std::string prefsPath;
-  // The shared score service's address; empty: the local board only.
+  // The shared board's settings given for this run (see eng::ResolveScoresSettings); what is not
+  // given comes from the preferences store. The service's address: empty: the setting; "off": none.
   std::string scoresServer;
+  // The player's name on the shared board; none: the setting, else the system user's.
+  std::optional<std::string> playerName;
+  // Keep what was given above as the settings for later launches (it came from the command line).
+  bool keepScoresServer = false;
+  bool keepPlayerName = false;
   // Open a sound device (windowed runs); headless runs stay silent.
   bool sound = false;
   // Echo the engine log to stderr.
@@ -67,10 +74,13 @@ class GameSession {
   // player id set. A headless run does this before its first round, every run when it closes.
   // True when the client was left idle.
   bool SettleScores(std::chrono::milliseconds limit);
+  // The score service this run reports to; empty: none (the local board only).
+  const std::string& scoresServer() const { return scoresServer_; }
 
  private:
   std::unique_ptr<ReplayRecorder> recorder_;  // before the engine: it goes after it
   std::unique_ptr<eng::Engine> engine_;
+  std::string scoresServer_;
 };
 
 }  // namespace app

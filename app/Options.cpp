@@ -89,10 +89,18 @@ const OptionRow kOptions[] = {
      }},
     {"prefs", 0, "PATH", "preferences store file (default: per-user data folder)",
      [](Options& o, const std::string& flag, const std::string& v) { return PathNotEmpty(flag, v, o.prefsPath); }},
-    {"scores-server", 0, "URL", "shared score service (default: $HOPLARK_SCORES_SERVER; none: local board only)",
+    {"scores-server", 0, "URL",
+     "shared score service, kept as the setting; off: none (default: $HOPLARK_SCORES_SERVER, else the setting)",
      [](Options& o, const std::string& flag, const std::string& v) -> std::string {
-       if (v.empty()) return flag + " needs an address";
+       if (v.empty()) return flag + " needs an address (or off)";
        o.scoresServer = v;
+       return "";
+     }},
+    {"player-name", 0, "NAME",
+     "your name on the shared board, kept as the setting; '': the system user's (default: $HOPLARK_PLAYER_NAME)",
+     [](Options& o, const std::string&, const std::string& v) -> std::string {
+       // Checked where the settings are read: a bad name is not used, with a warning.
+       o.playerName = v;
        return "";
      }},
     {"script", 0, "FILE", "scripted input: lines 'FRAME EVENT [ARGS]'",

@@ -23,7 +23,8 @@ struct Options {
   uint64_t seed = 1;
   std::optional<int64_t> frames;
   std::string prefsPath;     // empty: the per-user data folder
-  std::string scoresServer;  // the shared score service's address; empty: $HOPLARK_SCORES_SERVER
+  std::string scoresServer;  // the shared score service's address ("off": none); empty: $HOPLARK_SCORES_SERVER
+  std::optional<std::string> playerName;  // the name on the shared board ("": the system user's)
   std::string scriptPath;
   AutoplayMode autoplay = AutoplayMode::None;
   std::optional<int> rounds;

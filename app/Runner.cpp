@@ -128,9 +128,16 @@ int RunGame(const Options& o, std::chrono::steady_clock::time_point startedAt) {
   so.seed = replay ? replay->seed : o.seed;
   if (!replay) so.prefsPath = o.prefsPath.empty() ? eng::PreferencesStore::DefaultPath() : o.prefsPath;
   // A replay plays back offline: nothing of it is reported.
-  if (!replay) so.scoresServer = o.scoresServer;
-  if (const char* server = std::getenv("HOPLARK_SCORES_SERVER"); !replay && so.scoresServer.empty() && server)
-    so.scoresServer = server;
+  // What the command line gives becomes the setting; the environment holds for this run.
+  if (!replay) {
+    so.scoresServer = o.scoresServer;
+    so.keepScoresServer = !o.scoresServer.empty();
+    if (const char* server = std::getenv("HOPLARK_SCORES_SERVER"); so.scoresServer.empty() && server)
+      so.scoresServer = server;
+    so.playerName = o.playerName;
+    so.keepPlayerName = o.playerName.has_value();
+    if (const char* name = std::getenv("HOPLARK_PLAYER_NAME"); !so.playerName && name) so.playerName = name;
+  }
   so.sound = !o.headless;
   so.echoLog = !o.quiet;
   // A headless run that writes no dump, trace or screenshot shows nothing: decoration may go.
@@ -221,7 +228,7 @@ int RunGame(const Options& o, std::chrono::steady_clock::time_point startedAt) {
     // Headless, the sign-in answer is waited for before anything is played (a frame later than it
     // came, a round would already have used the random source without the player's id); a window
     // never waits on the service.
-    if (frame == 0 && !window && !so.scoresServer.empty()) live->SettleScores(kSignInWait);
+    if (frame == 0 && !window && !live->scoresServer().empty()) live->SettleScores(kSignInWait);
     if (trace.is_open() && frame % o.traceEvery == 0) trace << JsonText(DumpState(*engine)) << "\n";
     RoundResult result;
     if (rounds.Update(result)) {
@@ -253,7 +260,7 @@ int RunGame(const Options& o, std::chrono::steady_clock::time_point startedAt) {
 
   // The sign-in and the last round's report are under way when the run ends: a short while to
   // store the one and send the other (what is not sent waits in the outbox for the next launch).
-  if (!so.scoresServer.empty()) live->SettleScores(kClosingWait);
+  if (!live->scoresServer().empty()) live->SettleScores(kClosingWait);
 
   int status = 0;
   // Every session records its run; --record writes the best round.

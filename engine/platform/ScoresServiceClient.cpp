@@ -8,20 +8,18 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/HttpClient.h"
+#include "engine/platform/PlayerName.h"
+#include "engine/platform/ScoresSettings.h"
 #include "engine/scene/Log.h"
 #include "engine/store/PreferencesStore.h"
-#include "engine/ui/Utf8.h"
 
 namespace eng {
 
 namespace {
 
-// Names on the service are 1 to 24 characters.
+// A name as the service takes it: a valid one as it is, else cut to 24 characters or "Player".
 std::string ServiceName(const std::string& name) {
-  size_t i = 0;
-  for (size_t chars = 0; i < name.size() && chars < 24; ++chars) NextCodepoint(name, i);
-  const std::string cut = name.substr(0, i);
-  return cut.empty() ? "Player" : cut;
+  return CheckPlayerName(name).empty() ? name : BoardNameOfLocalUser(name);
 }
 
 // "2026-12-24T17:05:09Z" as a clock time; now when it does not read.
@@ -44,7 +42,9 @@ bool TryAgainLater(long status) { return status == 0 || status == 408 || status 
 }  // namespace
 
 ScoresServiceClient::ScoresServiceClient(ScoresServiceConfig config, Log& log)
-    : DesktopGamesService(config.scoresPath, config.playerName, log), config_(std::move(config)), log_(log) {
+    : DesktopGamesService(config.scoresPath, config.localName.empty() ? config.playerName : config.localName, log),
+      config_(std::move(config)),
+      log_(log) {
   while (!config_.url.empty() && config_.url.back() == '/') config_.url.pop_back();
 }
 
@@ -108,6 +108,7 @@ void ScoresServiceClient::Activate() {
     if (PreferencesStore* prefs = config_.prefs ? config_.prefs() : nullptr) {
       token_ = prefs->GetText(kTokenKey);
       player_ = prefs->GetText(kPlayerKey);
+      nameSent_ = prefs->GetText(kNameSentKey);
     }
     // What the outbox holds is due now: set before the worker runs, so that a host waiting for
     // the client to be idle waits for this delivery too, however late the thread starts.
@@ -181,6 +182,14 @@ void ScoresServiceClient::Authenticate(SuccessAnswer answer) {
   }
   if (!Token().empty()) {
     if (answer) answer(true);
+    // The name was changed in the settings since the service was last told.
+    const std::string name = ServiceName(config_.playerName);
+    bool renamed = false;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      renamed = nameSent_ != name;
+    }
+    if (renamed) Post([this, name] { Rename(name); });
     return;
   }
   Post([this, answer = std::move(answer)] { Register(answer); });
@@ -212,9 +221,11 @@ void ScoresServiceClient::Register(SuccessAnswer answer) {
   offline_ = false;
   // The sign-in is kept on the main thread, where the store lives; the answer follows it.
   ToMain([this, player, token, answer] {
+    const std::string name = ServiceName(config_.playerName);
     if (PreferencesStore* prefs = config_.prefs ? config_.prefs() : nullptr) {
       prefs->SetText(kPlayerKey, player);
       prefs->SetText(kTokenKey, token);
+      prefs->SetText(kNameSentKey, name);
     }
     // Reports of rounds played under an earlier sign-in cannot go under this one: each replay is
     // bound to the id its round ran under, which the service would take for another player's.
@@ -230,6 +241,7 @@ void ScoresServiceClient::Register(SuccessAnswer answer) {
       const std::lock_guard<std::mutex> lock(mutex_);
       player_ = player;
       token_ = token;
+      nameSent_ = name;
       deliverSoon_ = true;
     }
     wake_.notify_all();
@@ -237,6 +249,48 @@ void ScoresServiceClient::Register(SuccessAnswer answer) {
     if (config_.playerIdKnown) config_.playerIdKnown(player);
     if (answer) answer(true);
   });
+}
+
+bool ScoresServiceClient::SignInAgain() {
+  // The service no longer knows the token (its database was started afresh, say).
+  if (signedInAgain_) return false;
+  signedInAgain_ = true;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    token_.clear();
+  }
+  LogOnMain(true, "Score service: the service no longer knows this player; signing in anew");
+  Register(nullptr);
+  return true;
+}
+
+void ScoresServiceClient::Rename(const std::string& name) {
+  const std::string token = Token();
+  if (token.empty()) return;  // signed in anew meanwhile, under this name
+  HttpRequest request;
+  request.method = "PATCH";
+  request.url = config_.url + "/v1/players/me";
+  request.headers = {"Content-Type: application/json", "Authorization: Bearer " + token};
+  request.body = nlohmann::json{{"name", name}}.dump();
+  request.totalSeconds = config_.requestSeconds;
+  request.cancel = &cancel_;
+  const HttpResponse response = Fetch(request, config_.allowPlainHttp);
+  if (cancel_) return;
+  if (response.status == 200) {
+    ToMain([this, name] {
+      if (PreferencesStore* prefs = config_.prefs ? config_.prefs() : nullptr) prefs->SetText(kNameSentKey, name);
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        nameSent_ = name;
+      }
+      log_.Info("Score service: the player's name on the board is now '" + name + "'");
+    });
+    return;
+  }
+  if (response.status == 401 && SignInAgain()) return;  // registers under the new name
+  LogOnMain(true, "Score service: the new name could not be sent (" +
+                      (response.status ? "status " + std::to_string(response.status) : response.error) +
+                      "); it is sent at the next launch");
 }
 
 void ScoresServiceClient::ReportScore(int64_t score, const std::string& leaderboardId, SuccessAnswer answer) {
@@ -284,18 +338,8 @@ void ScoresServiceClient::Deliver() {
       workerOutbox_.Delivered(item->id, IdText(body.value("run", nlohmann::json())));
       continue;
     }
-    if (response.status == 401 && !signedInAgain_) {
-      // The service no longer knows the token (its database was started afresh, say): one new
-      // sign-in per launch; the reports wait for it, and what they can be sent under.
-      signedInAgain_ = true;
-      {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        token_.clear();
-      }
-      LogOnMain(true, "Score service: the service no longer knows this player; signing in anew");
-      Register(nullptr);
-      return;
-    }
+    // The reports wait for the new sign-in, and for what they can be sent under.
+    if (response.status == 401 && SignInAgain()) return;
     if (TryAgainLater(response.status)) {
       offline_ = true;
       const double wait =

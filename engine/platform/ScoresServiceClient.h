@@ -23,7 +23,8 @@ class PreferencesStore;
 struct ScoresServiceConfig {
   std::string url;              // the service's base address, e.g. "https://scores.example.org"
   bool allowPlainHttp = false;  // plain http:// to another machine (a LAN party); off by default
-  std::string playerName;       // the name a first sign-in registers
+  std::string playerName;       // the name on the shared board (a valid one: CheckPlayerName)
+  std::string localName;        // the player's name on the local board; empty: playerName
   std::string scoresPath;       // the local board and the outbox (":memory:" for none that lasts)
   // The preferences store, where the sign-in is kept (main thread only; may be null for a while).
   std::function<PreferencesStore*()> prefs;
@@ -82,13 +83,19 @@ class ScoresServiceClient : public DesktopGamesService {
   // Keys in the preferences store.
   static constexpr const char* kPlayerKey = "ScoresPlayer";
   static constexpr const char* kTokenKey = "SecretScoresToken";
+  // The name the service was last given (at the sign-in or since): another setting is sent to it.
+  static constexpr const char* kNameSentKey = "ScoresNameSent";
 
  private:
   using Job = std::function<void()>;
   void Post(Job job);
   void Run();
-  void Deliver();                       // worker: sends what the outbox holds that is due
-  void Register(SuccessAnswer answer);  // worker
+  void Deliver();                        // worker: sends what the outbox holds that is due
+  void Register(SuccessAnswer answer);   // worker
+  void Rename(const std::string& name);  // worker: PATCH /v1/players/me
+  // Worker, on a 401: the service no longer knows the token; signs in anew, once a launch.
+  // False when that was done already.
+  bool SignInAgain();
   void LoadBoard(const std::string& leaderboardId, ScoresAnswer answer);  // worker
   void FallBackToLocal(const std::string& leaderboardId, ScoresAnswer answer);
   void ToMain(std::function<void()> task);
@@ -116,6 +123,7 @@ class ScoresServiceClient : public DesktopGamesService {
   bool deliverSoon_ = false;
   std::string token_;
   std::string player_;
+  std::string nameSent_;
   std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
   std::thread worker_;
 };

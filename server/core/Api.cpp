@@ -34,6 +34,13 @@ std::optional<int64_t> ParseId(const std::string& text) {
   return v;
 }
 
+// The bearer token of a request; a 401 when there is none.
+std::string BearerToken(const httplib::Request& req) {
+  const std::string auth = req.get_header_value("Authorization");
+  if (auth.rfind("Bearer ", 0) != 0 || auth.size() <= 7) throw ApiError{401, "missing bearer token"};
+  return auth.substr(7);
+}
+
 json RowJson(const BoardRow& r) {
   return {{"rank", r.rank},   {"player", r.player}, {"name", r.name},
           {"score", r.score}, {"date", r.date},     {"run", r.run}};
@@ -91,12 +98,14 @@ void Api::Route(httplib::Server& server, const char* method, const char* pattern
     metrics_.Record(method, route, res.status, seconds);
   };
   if (std::string(method) == "GET") server.Get(pattern, handler);
+  else if (std::string(method) == "PATCH") server.Patch(pattern, handler);
   else server.Post(pattern, handler);
 }
 
 void Api::Mount(httplib::Server& server) {
   server.set_payload_max_length(settings_.maxBody);
   Route(server, "POST", "/v1/players", "/v1/players", &Api::AddPlayer);
+  Route(server, "PATCH", "/v1/players/me", "/v1/players/me", &Api::RenamePlayer);
   Route(server, "POST", "/v1/runs", "/v1/runs", &Api::SubmitRun);
   Route(server, "GET", R"(/v1/runs/([^/]+))", "/v1/runs/{run}", &Api::GetRun);
   Route(server, "GET", R"(/v1/runs/([^/]+)/replay)", "/v1/runs/{run}/replay", &Api::GetReplay);
@@ -129,10 +138,21 @@ void Api::AddPlayer(Call& c) {
   SendJson(c.res, 201, {{"player", p.player}, {"token", p.token}});
 }
 
+void Api::RenamePlayer(Call& c) {
+  std::string error;
+  std::optional<std::string> name = ParsePlayerRequest(c.req.body, error);
+  const std::string token = BearerToken(c.req);
+  DbPool::Lease db = pool_.Acquire();
+  ScoreStore store(*db);
+  std::optional<std::string> player = store.PlayerForToken(token);
+  if (!player) throw ApiError{401, "unknown token"};
+  if (!name) throw ApiError{400, error};
+  store.RenamePlayer(*player, *name);
+  SendJson(c.res, 200, {{"player", *player}, {"name", *name}});
+}
+
 void Api::SubmitRun(Call& c) {
-  const std::string auth = c.req.get_header_value("Authorization");
-  if (auth.rfind("Bearer ", 0) != 0 || auth.size() <= 7) throw ApiError{401, "missing bearer token"};
-  const std::string token = auth.substr(7);
+  const std::string token = BearerToken(c.req);
   DbPool::Lease db = pool_.Acquire();
   ScoreStore store(*db);
   std::optional<std::string> player = store.PlayerForToken(token);

@@ -33,6 +33,7 @@ class Api {
   void Route(httplib::Server& server, const char* method, const char* pattern, const char* route, Handler h);
 
   void AddPlayer(Call& c);
+  void RenamePlayer(Call& c);
   void SubmitRun(Call& c);
   void GetRun(Call& c);
   void GetReplay(Call& c);

@@ -1,12 +1,9 @@
 #pragma once
-#include <string>
-#include <string_view>
+// The rule for players' names is the game's own (the game checks a name before it sends it).
+#include "engine/platform/PlayerName.h"
 
 namespace scores {
 
-// Empty when `name` may be a player's name: 1 to 24 characters of valid UTF-8, none of them a
-// control character or a bidirectional override or isolate (which would reorder the board's
-// rows as shown). Otherwise the reason.
-std::string CheckPlayerName(std::string_view name);
+using eng::CheckPlayerName;
 
 }  // namespace scores

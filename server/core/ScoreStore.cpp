@@ -37,6 +37,10 @@ NewPlayer ScoreStore::AddPlayer(const std::string& name) {
   return p;
 }
 
+void ScoreStore::RenamePlayer(const std::string& player, const std::string& name) {
+  db_.Exec("UPDATE players SET name = $2 WHERE id = $1::bigint", {DbParam::Text(player), DbParam::Text(name)});
+}
+
 std::optional<std::string> ScoreStore::PlayerForToken(const std::string& token) {
   const std::string hash = TokenHash(token);
   DbResult r = db_.Exec("SELECT id::text, token_hash FROM players WHERE token_hash = $1", {DbParam::Bytes(hash)},

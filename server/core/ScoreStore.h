@@ -37,6 +37,8 @@ class ScoreStore {
   explicit ScoreStore(DbConnection& db) : db_(db) {}
 
   NewPlayer AddPlayer(const std::string& name);
+  // The name the boards show for the player from now on.
+  void RenamePlayer(const std::string& player, const std::string& name);
   // The player whose token this is; nullopt when none.
   std::optional<std::string> PlayerForToken(const std::string& token);
   Submission Submit(const std::string& player, const std::string& leaderboard, int64_t claim,

@@ -199,6 +199,54 @@ TEST_F(ApiTest, AwkwardNamesAreStoredAndShownLiterally) {
   EXPECT_EQ(Get("/v1/leaderboards/best/top?limit=100").size(), 4u);
 }
 
+// PATCH /v1/players/me renames the token's player, and only that one; the name follows the
+// sign-up's rules and is stored literally.
+TEST_F(ApiTest, APlayerRenamesOnlyThemselvesWithTheirToken) {
+  const test::Player ann = test::Register(http, "Ann"), bob = test::Register(http, "Bob");
+  Submit(ann, 7, FakeReplay(ann.id, 7));
+  Submit(bob, 5, FakeReplay(bob.id, 5));
+  VerifyAll();
+  auto rename = [&](const httplib::Headers& h, const std::string& body) {
+    const auto res = http.Patch("/v1/players/me", h, body, "application/json");
+    EXPECT_TRUE(res);
+    return res ? std::make_pair(res->status, json::parse(res->body, nullptr, false)) : std::make_pair(0, json());
+  };
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (const json& row : Get("/v1/leaderboards/best/top")) out.push_back(row["name"]);
+    return out;
+  };
+  const std::string literal = "x'); DROP TABLE runs;--";
+  for (const std::string& name : {std::string("Anna"), literal, std::string("名前 émile")}) {
+    const auto [status, body] = rename(Bearer(ann.token), json{{"name", name}}.dump());
+    EXPECT_EQ(status, 200) << body.dump();
+    EXPECT_EQ(body, (json{{"player", ann.id}, {"name", name}}));
+    EXPECT_EQ(names(), (std::vector<std::string>{name, "Bob"}));
+  }
+  const std::string bad[] = {R"({"name": ""})",
+                             json{{"name",
+                                   "a\xE2\x80\xAE"
+                                   "b"}}
+                                 .dump(),
+                             json{{"name", "a\tb"}}.dump(),
+                             json{{"name", std::string(25, 'z')}}.dump(),
+                             R"({"name": 5})",
+                             R"({})",
+                             "not json"};
+  for (const std::string& body : bad) {
+    const auto [status, answer] = rename(Bearer(ann.token), body);
+    EXPECT_EQ(status, 400) << body;
+    EXPECT_TRUE(answer.contains("error")) << body;
+  }
+  for (const httplib::Headers& h : {httplib::Headers{}, Bearer(std::string(64, '0')), Bearer(bob.token + "0")}) {
+    const auto res = http.Patch("/v1/players/me", h, R"({"name": "Mallory"})", "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 401);
+    EXPECT_EQ(res->get_header_value("WWW-Authenticate"), "Bearer");
+  }
+  EXPECT_EQ(names(), (std::vector<std::string>{"名前 émile", "Bob"}));
+}
+
 TEST_F(ApiTest, UnknownThingsAre404AndBadQueries400) {
   for (const char* path :
        {"/v1/runs/999999", "/v1/runs/abc", "/v1/runs/99999999999999999999", "/v1/runs/-1", "/v1/runs/999999/replay",

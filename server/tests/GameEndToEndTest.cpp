@@ -328,5 +328,58 @@ TEST_F(GameEndToEnd, AGameTheServiceForgotSignsInAnewAndOnlyRoundsUnderTheNewIdA
   EXPECT_EQ(Count("SELECT count(*) FROM runs WHERE player_id::text <> $1", now), 0);
 }
 
+// The player's name and the service's address are settings: given on the command line they are
+// kept for later launches; a changed name renames the same player on the service; a bad one is not
+// used (a warning, and the system user's name); the environment holds for one launch only.
+TEST_F(GameEndToEnd, TheNameAndTheServiceAreSettingsAndAChangedNameRenamesThePlayer) {
+  const char* user = std::getenv("USER");
+  const std::string userBefore = user ? user : "";
+  setenv("USER", "tester", 1);
+  // One headless launch on the test's preferences, without --scores-server unless `args` has it.
+  auto game = [&](const std::string& args) {
+    const std::string dump = dir + "/dump.json";
+    std::remove(dump.c_str());
+    const Output out = RunCommand(std::string(HOPLARK_BINARY) + " --headless --quiet --frames 2 --prefs '" + dir +
+                                  "/prefs' --dump '" + dump + "' " + args);
+    EXPECT_EQ(out.status, 0) << args;
+    return json::parse(ReadFile(dump), nullptr, false);
+  };
+  auto name = [&](const std::string& player) {
+    return DbConnection(database.conninfo())
+        .Exec("SELECT name FROM players WHERE id::text = $1", {DbParam::Text(player)})
+        .Text(0, 0);
+  };
+  const json first = game("--scores-server " + Url() + " --player-name 'Ann Lee'");
+  const std::string player = first["prefs"].value("ScoresPlayer", "");
+  ASSERT_FALSE(player.empty());
+  EXPECT_EQ(name(player), "Ann Lee");
+  EXPECT_EQ(first["prefs"]["ScoresName"], "Ann Lee");
+
+  game("");  // the kept address and name
+  EXPECT_EQ(name(player), "Ann Lee");
+  game("--player-name Bea");
+  EXPECT_EQ(name(player), "Bea");
+  const json bad = game("--player-name \"$(printf 'bad\001name')\"");
+  EXPECT_NE(bad["log"].dump().find("is not used (name holds a control character); the player is named 'tester'"),
+            std::string::npos)
+      << bad["log"].dump();
+  EXPECT_EQ(bad["prefs"]["ScoresName"], "Bea") << "a bad name is not kept";
+  EXPECT_EQ(name(player), "tester");
+  setenv("HOPLARK_PLAYER_NAME", "Cy", 1);
+  game("");
+  unsetenv("HOPLARK_PLAYER_NAME");
+  EXPECT_EQ(name(player), "Cy");
+  EXPECT_EQ(game("")["prefs"]["ScoresName"], "Bea");
+  EXPECT_EQ(name(player), "Bea") << "the setting again";
+
+  const json off = game("--scores-server off --player-name Dee");
+  EXPECT_EQ(off["prefs"]["ScoresServer"], "");
+  game("");
+  EXPECT_EQ(name(player), "Bea") << "no service any more";
+  EXPECT_EQ(Count("SELECT count(*) FROM players WHERE id::text <> $1", player), 0) << "one player throughout";
+  if (user) setenv("USER", userBefore.c_str(), 1);
+  else unsetenv("USER");
+}
+
 }  // namespace
 }  // namespace scores

@@ -125,6 +125,7 @@ const std::vector<std::pair<std::string, std::string>> kValues = {
     {"--replay", "r.bin"},
     {"--player", "p-1"},
     {"--scores-server", "https://scores.example.org"},
+    {"--player-name", "Ann"},
 };
 
 // Each option with a value, in both of its forms, next to --autoplay (which --rounds needs).

@@ -67,6 +67,8 @@ class FakeScoresService {
   std::mutex mutex;  // guards everything below
   int registrations = 0;
   std::string registeredName;
+  int renames = 0;  // PATCH /v1/players/me with the right token
+  std::string renamedTo;
   int submissions = 0;                      // every POST /v1/runs that reached the service
   std::vector<Run> runs;                    // distinct runs taken, in order; the id is index + 1
   std::vector<std::string> authorizations;  // Authorization headers of submissions
@@ -89,6 +91,13 @@ class FakeScoresService {
       ++registrations;
       registeredName = nlohmann::json::parse(req.body, nullptr, false).value("name", "");
       Json(res, 201, nlohmann::json{{"player", player}, {"token", token}}.dump());
+    });
+    s.Patch("/v1/players/me", [this](const httplib::Request& req, httplib::Response& res) {
+      const std::lock_guard<std::mutex> lock(mutex);
+      if (req.get_header_value("Authorization") != "Bearer " + token) return Json(res, 401, R"({"error": "who"})");
+      ++renames;
+      renamedTo = nlohmann::json::parse(req.body, nullptr, false).value("name", "");
+      Json(res, 200, nlohmann::json{{"player", player}, {"name", renamedTo}}.dump());
     });
     s.Post("/v1/runs", [this](const httplib::Request& req, httplib::Response& res) {
       const std::lock_guard<std::mutex> lock(mutex);

@@ -39,7 +39,7 @@ class ScoresServiceClientTest : public testing::Test {
   std::unique_ptr<ScoresServiceClient> Launch(const std::string& url) {
     eng::ScoresServiceConfig config;
     config.url = url;
-    config.playerName = "ann";
+    config.playerName = name_;
     config.scoresPath = folder_ + "/prefs.scores.sqlite";
     config.prefs = [this] { return prefs_.get(); };
     config.mainThread = queue_;
@@ -89,6 +89,7 @@ class ScoresServiceClientTest : public testing::Test {
   std::unique_ptr<eng::PreferencesStore> prefs_;
   std::shared_ptr<eng::MainThreadQueue> queue_ = std::make_shared<eng::MainThreadQueue>();
   std::string knownPlayer_;
+  std::string name_ = "ann";  // the name setting of the next launch
 };
 
 TEST_F(ScoresServiceClientTest, SignInRegistersOnceAndTheTokenIsNeverLogged) {
@@ -111,6 +112,48 @@ TEST_F(ScoresServiceClientTest, SignInRegistersOnceAndTheTokenIsNeverLogged) {
   EXPECT_EQ(service.registrations, 1) << "registered once";
   EXPECT_EQ(service.registeredName, "ann");
   for (const auto& line : log_.Lines()) EXPECT_EQ(line.text.find(service.token), std::string::npos) << line.text;
+}
+
+// A name changed in the settings reaches the service at the next sign-in, with the player's
+// token; a service out of reach is told at a later launch; an unchanged name is not sent again.
+TEST_F(ScoresServiceClientTest, ANameChangedInTheSettingsReachesTheServiceAtTheNextSignIn) {
+  FakeScoresService service;
+  const int port = service.Start();
+  auto nameSent = [&] { return prefs_->GetText(ScoresServiceClient::kNameSentKey); };
+  auto launch = [&](const std::string& name, auto until) {
+    name_ = name;
+    auto client = Launch(service.url());
+    EXPECT_TRUE(SignIn(*client));
+    EXPECT_TRUE(Pump(until)) << name;
+    client->WaitIdle(std::chrono::seconds(10));
+    queue_->Deliver();
+  };
+  launch("ann", [&] { return nameSent() == "ann"; });
+  launch("ann", [] { return true; });
+  {
+    const std::lock_guard<std::mutex> lock(service.mutex);
+    EXPECT_EQ(service.renames, 0) << "nothing changed";
+  }
+  launch("Bea Ö", [&] { return nameSent() == "Bea Ö"; });
+  {
+    const std::lock_guard<std::mutex> lock(service.mutex);
+    EXPECT_EQ(service.renames, 1);
+    EXPECT_EQ(service.renamedTo, "Bea Ö");
+    EXPECT_EQ(service.registrations, 1) << "the same player, renamed";
+  }
+  service.Stop();
+  auto logged = [&](const std::string& part) {
+    for (const auto& line : log_.Lines())
+      if (line.text.find(part) != std::string::npos) return true;
+    return false;
+  };
+  launch("Cy", [&] { return logged("the new name could not be sent"); });
+  EXPECT_EQ(nameSent(), "Bea Ö");
+  ASSERT_EQ(service.Start(port), port);
+  launch("Cy", [&] { return nameSent() == "Cy"; });
+  const std::lock_guard<std::mutex> lock(service.mutex);
+  EXPECT_EQ(service.renamedTo, "Cy");
+  EXPECT_EQ(service.renames, 2);
 }
 
 TEST_F(ScoresServiceClientTest, AReportCarriesItsReplayAndTheLocalBoardHasItAtOnce) {

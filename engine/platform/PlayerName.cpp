@@ -1,8 +1,8 @@
-#include "core/PlayerName.h"
+#include "engine/platform/PlayerName.h"
 
 #include <cstdint>
 
-namespace scores {
+namespace eng {
 namespace {
 
 // Decodes one code point at `i`, advancing it; -1 for an invalid, overlong or surrogate sequence.
@@ -58,4 +58,4 @@ std::string CheckPlayerName(std::string_view name) {
   return {};
 }
 
-}  // namespace scores
+}  // namespace eng
