@@ -35,9 +35,10 @@ class ScoresOutbox {
   bool Open(const std::string& path);
   bool IsOpen() const { return db_ != nullptr; }
 
-  // Queues a report of a round played under `player`; false when it could not be stored.
+  // Queues a report of a round played under `player` (empty: not known); false when it could not
+  // be stored.
   bool Add(const std::string& leaderboard, int64_t score, const std::string& replay, int64_t now,
-           const std::string& player);
+           const std::string& player = "");
   // The oldest undelivered report whose next try is due at `now` (seconds since 1970).
   std::optional<Item> NextDue(int64_t now);
   // The earliest next try of any undelivered report, if there is one.

@@ -86,7 +86,8 @@ void LeaderboardScreen::Fill(const std::vector<eng::LeaderboardScore>& scores) {
     // The day is enough on screen; the log keeps the time as well.
     if (row.date) row.date->setText(s.pending ? pendingText : eng::FormatDateTime(s.date).substr(0, 10));
     if (row.mark) row.mark->SetActive(s.isLocalPlayer);
-    if (!s.pending) runs_[i] = s.run;
+    // A run still being verified is the player's own, as the service holds it: watchable too.
+    runs_[i] = s.run;
     if (row.watch) row.watch->SetActive(!runs_[i].empty());
   }
   std::string note = scores.empty() ? emptyText : "";

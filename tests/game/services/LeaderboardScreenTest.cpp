@@ -156,14 +156,19 @@ TEST(LeaderboardScreen, SharedBoardRowsShowPlacesPendingRunsAndWatchTheirReplays
   EXPECT_EQ(Rows(), (std::vector<std::string>{"1. zoe|90|10|", "37. ann|12|10|own",
                                               "3. ann|50|" + std::to_string(Board().pendingText.size()) + "|own"}));
   EXPECT_TRUE(Shown(Board().rows[0].watch));
-  EXPECT_FALSE(Shown(Board().rows[2].watch)) << "not verified yet: nothing to watch";
+  EXPECT_TRUE(Shown(Board().rows[2].watch)) << "the player's own run being verified is watched as sent";
   EXPECT_EQ(Board().status->text(), "");
 
   Click(round, *Board().rows[1].root);
   round.session().Frames(1);
   EXPECT_EQ(client->replaysAsked, std::vector<std::string>{"31"});
   EXPECT_EQ(watched, std::vector<std::string>{"replay of 31"});
-  EXPECT_FALSE(Board().Watch(2));
+  EXPECT_TRUE(Board().Watch(2));
+  round.session().Frames(1);
+  EXPECT_EQ(watched, (std::vector<std::string>{"replay of 31", "replay of 40"}));
+  Board().Fill({{"ann", "50", 50, date, true, 0, true, ""}});
+  EXPECT_FALSE(Shown(Board().rows[0].watch)) << "not sent yet: the service has nothing to show";
+  EXPECT_FALSE(Board().Watch(0));
 
   round.engine().device().watchReplayHook = nullptr;
   EXPECT_FALSE(Board().Watch(0)) << "no viewer in this build";
