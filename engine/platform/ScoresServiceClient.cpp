@@ -300,7 +300,7 @@ void ScoresServiceClient::ReportScore(int64_t score, const std::string& leaderbo
   // A replay is bound to the id its round ran under: one begun before the sign-in came back would
   // be turned away as another player's.
   if (config_.roundPlayer && config_.roundPlayer() != player) {
-    log_.Info("Score service: the round began before the sign-in; its score stays on this machine");
+    log_.Info("Score service: the round was played before this sign-in; its score stays on this machine");
     return;
   }
   const std::string replay = config_.replayOf ? config_.replayOf(score) : std::string();

@@ -26,10 +26,10 @@ ScoresSettings ResolveScoresSettings(const ScoresSettingsGiven& given, Preferenc
 
   const std::string local = BoardNameOfLocalUser(localUserName);
   std::string name;
-  const char* from = "the setting";  // where the name came from, for the warning
+  const char* what = "the stored player name";  // for the warning
   if (given.name) {
     name = *given.name;
-    from = "this run";
+    what = "the player name given";
   } else if (prefs) {
     name = prefs->GetText(ScoresSettings::kNameKey);
   }
@@ -38,8 +38,8 @@ ScoresSettings ResolveScoresSettings(const ScoresSettingsGiven& given, Preferenc
     if (given.name && given.keepName && prefs) prefs->SetText(ScoresSettings::kNameKey, "");
   } else if (const std::string why = CheckPlayerName(name); !why.empty()) {
     // The name itself is not repeated: it may hold what a terminal or log should not show.
-    log.Warning(std::string("Score service: the player name from ") + from + " is not used (" + why +
-                "); the player is named '" + local + "'");
+    log.Warning(std::string("Score service: ") + what + " is not used (" + why + "); the player is named '" + local +
+                "'");
     out.name = local;
   } else {
     out.name = name;
