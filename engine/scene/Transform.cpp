@@ -104,6 +104,7 @@ glm::mat3 Transform::WorldRotationMatrix() const {
 
 void Transform::SetWorldRotationMatrix(const glm::mat3& world) {
   localEuler_ = EulerFromMatrix(parent_ ? glm::transpose(parent_->WorldRotationMatrix()) * world : world);
+  Touch();
 }
 
 bool Transform::ChainIsZOnly() const {
@@ -117,10 +118,18 @@ glm::mat4 Transform::localToWorldMatrix() const {
   return parent_ ? parent_->localToWorldMatrix() * local : local;
 }
 
-Vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+Vec3 Transform::position() const {
+  if (!parent_) return localPosition_;
+  // Read far more often than anything up the chain moves (every physics body, every step).
+  if (positionAt_ != 0 && LatestChangeUpTheChain() <= positionAt_) return position_;
+  position_ = parent_->TransformPoint(localPosition_);
+  positionAt_ = changes_ != 0 ? changes_ : 1;
+  return position_;
+}
 
 void Transform::setPosition(const Vec3& world) {
   localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+  Touch();
 }
 
 Vec3 Transform::eulerAngles() const {
@@ -135,6 +144,7 @@ Vec3 Transform::eulerAngles() const {
 void Transform::setEulerAngles(const Vec3& world) {
   if (world.x == 0.0f && world.y == 0.0f && (!parent_ || parent_->ChainIsZOnly())) {
     localEuler_ = {0.0f, 0.0f, world.z - (parent_ ? parent_->eulerAngles().z : 0.0f)};
+    Touch();
     return;
   }
   SetWorldRotationMatrix(RotationMatrix(world));
@@ -196,6 +206,7 @@ void Transform::DetachFromParent() {
   auto& siblings = parent_->children_;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   parent_ = nullptr;
+  Touch();
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -209,6 +220,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   const Vec3 worldScale = lossyScale();
   DetachFromParent();
   parent_ = parent;
+  Touch();
   if (parent_) parent_->children_.push_back(this);
   if (worldPositionStays) {
     setPosition(worldPos);
@@ -218,6 +230,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     localScale_ = {parentScale.x != 0.0f ? worldScale.x / parentScale.x : worldScale.x,
                    parentScale.y != 0.0f ? worldScale.y / parentScale.y : worldScale.y,
                    parentScale.z != 0.0f ? worldScale.z / parentScale.z : worldScale.z};
+    Touch();
   }
   owner_->RefreshActiveInHierarchy();
 }

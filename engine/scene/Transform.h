@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -20,12 +21,21 @@ class Transform {
   GameObject& gameObject() const { return *owner_; }
 
   const Vec3& localPosition() const { return localPosition_; }
-  void setLocalPosition(const Vec3& p) { localPosition_ = p; }
+  void setLocalPosition(const Vec3& p) {
+    localPosition_ = p;
+    Touch();
+  }
   // Degrees about x, y and z.
   const Vec3& localEulerAngles() const { return localEuler_; }
-  void setLocalEulerAngles(const Vec3& degrees) { localEuler_ = degrees; }
+  void setLocalEulerAngles(const Vec3& degrees) {
+    localEuler_ = degrees;
+    Touch();
+  }
   const Vec3& localScale() const { return localScale_; }
-  void setLocalScale(const Vec3& s) { localScale_ = s; }
+  void setLocalScale(const Vec3& s) {
+    localScale_ = s;
+    Touch();
+  }
 
   Vec3 position() const;
   void setPosition(const Vec3& world);
@@ -71,8 +81,21 @@ class Transform {
   const glm::mat3& LocalRotation() const;
   const glm::quat& LocalQuat() const;
 
+  // Every change of a local value or of the parent takes a new number from one running count, so
+  // a world value worked out after the last change anywhere up the chain is still good.
+  void Touch() { changed_ = ++changes_; }
+  uint64_t LatestChangeUpTheChain() const {
+    uint64_t latest = 0;
+    for (const Transform* t = this; t; t = t->parent_) latest = t->changed_ > latest ? t->changed_ : latest;
+    return latest;
+  }
+  inline static thread_local uint64_t changes_ = 0;
+
   GameObject* owner_;
   Transform* parent_ = nullptr;
+  uint64_t changed_ = 0;
+  mutable Vec3 position_{0.0f};      // the world position, as worked out
+  mutable uint64_t positionAt_ = 0;  // the count then; 0: not worked out
   std::vector<Transform*> children_;
   Vec3 localPosition_{0.0f};
   Vec3 localEuler_{0.0f};

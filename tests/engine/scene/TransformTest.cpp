@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <ostream>
 
 #include "engine/scene/Engine.h"
@@ -221,6 +222,68 @@ TEST_F(Transforms, FlattenedScaleGivesFiniteLocalPoints) {
   child.SetParent(&flat, true);
   EXPECT_TRUE(std::isfinite(child.localPosition().x));
   EXPECT_TRUE(std::isfinite(child.localScale().x));
+}
+
+}  // namespace
+
+namespace {
+
+// A world position read once is kept until something up the chain changes; every kind of change,
+// at any level, must show at the next read, exactly as worked out afresh.
+TEST_F(Transforms, AKeptWorldPositionFollowsEveryChangeUpTheChain) {
+  Transform& grand = Make("grand", {10, 0, 0}, 90, {2, 2, 1});
+  Transform& parent = Make("parent", {1, 0, 0}, 30, {1, 3, 1}, &grand.gameObject());
+  Transform& child = Make("child", {0, 1, 0}, -45, {0.5f, 1, 1}, &parent.gameObject());
+  Transform& other = Make("other", {-3, 4, 0}, 15, {1, 1, 1});
+  struct Change {
+    const char* name;
+    std::function<void()> apply;
+  };
+  const Change changes[] = {
+      {"grandparent moved",
+       [&] {
+         grand.setLocalPosition({11, 1, 0});
+       }},
+      {"grandparent turned",
+       [&] {
+         grand.setLocalEulerAngles({0, 0, 45});
+       }},
+      {"grandparent scaled",
+       [&] {
+         grand.setLocalScale({3, 1, 1});
+       }},
+      {"parent placed in the world",
+       [&] {
+         parent.setPosition({2, 2, 0});
+       }},
+      {"parent turned in the world",
+       [&] {
+         parent.setEulerAngles({0, 0, 10});
+       }},
+      {"parent tilted", [&] { parent.setRotation(glm::angleAxis(0.3f, glm::vec3(1, 0, 0))); }},
+      {"parent moved to another parent", [&] { parent.SetParent(&other, false); }},
+      {"child moved",
+       [&] {
+         child.setLocalPosition({1, 2, 0});
+       }},
+      {"child placed in the world",
+       [&] {
+         child.setPosition({5, 5, 0});
+       }},
+      {"child moved to the root and back",
+       [&] {
+         child.SetParent(nullptr, true);
+         child.SetParent(&grand, false);
+       }},
+  };
+  for (const Change& c : changes) {
+    (void)child.position();
+    c.apply();
+    const Transform* up = child.parent();
+    const Vec3 expected = up ? up->TransformPoint(child.localPosition()) : child.localPosition();
+    EXPECT_EQ(child.position(), expected) << c.name;
+    EXPECT_EQ(child.position(), expected) << c.name << ", read again";
+  }
 }
 
 }  // namespace
