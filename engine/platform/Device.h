@@ -28,6 +28,13 @@ class Device {
   // Lower-left corner of the screen inside the surface, in surface pixels (bars lie beside it).
   int screenX = 0;
   int screenY = 0;
+  // Where the world is drawn in the surface: the screen and the margins around it that a phone's
+  // notch, rounded corners or home bar cover (the scene fills them; the controls, laid out on the
+  // screen, keep out of them). A width of 0: the screen itself (see ScreenFit).
+  int viewX = 0;
+  int viewY = 0;
+  int viewWidth = 0;
+  int viewHeight = 0;
   // Height-to-width ratio of the strip a landscape or square surface shows the game's view in, with
   // bars beside it (portrait surfaces are filled whatever their shape). 0: never any bars.
   float portraitRatio = 0.0f;

@@ -21,6 +21,32 @@ void ApplySurface(Device& device, int surfaceWidth, int surfaceHeight) {
   device.screenY = screen.y;
   device.screenWidth = screen.width;
   device.screenHeight = screen.height;
+  device.viewX = device.viewY = device.viewWidth = device.viewHeight = 0;
+}
+
+void ApplySurface(Device& device, int surfaceWidth, int surfaceHeight, const Insets& insets) {
+  ApplySurface(device, surfaceWidth, surfaceHeight);
+  if (insets == Insets{}) return;
+  const PixelRect fitted{device.screenX, device.screenY, device.screenWidth, device.screenHeight};
+  // The safe part of the surface, cut to the fitted screen (a bar may already lie over an inset).
+  const int x0 = std::max(fitted.x, std::max(insets.left, 0));
+  const int y0 = std::max(fitted.y, std::max(insets.bottom, 0));
+  const int x1 = std::min(fitted.x + fitted.width, device.surfaceWidth - std::max(insets.right, 0));
+  const int y1 = std::min(fitted.y + fitted.height, device.surfaceHeight - std::max(insets.top, 0));
+  device.screenX = std::min(x0, fitted.x + fitted.width - 1);
+  device.screenY = std::min(y0, fitted.y + fitted.height - 1);
+  device.screenWidth = std::max(x1 - device.screenX, 1);
+  device.screenHeight = std::max(y1 - device.screenY, 1);
+  device.viewX = fitted.x;
+  device.viewY = fitted.y;
+  device.viewWidth = fitted.width;
+  device.viewHeight = fitted.height;
+}
+
+PixelRect ViewInSurface(const Device& device) {
+  if (device.viewWidth <= 0 || device.viewHeight <= 0)
+    return {device.screenX, device.screenY, device.screenWidth, device.screenHeight};
+  return {device.viewX, device.viewY, device.viewWidth, device.viewHeight};
 }
 
 int SurfaceWidth(const Device& device) { return device.surfaceWidth > 0 ? device.surfaceWidth : device.screenWidth; }
@@ -34,14 +60,27 @@ Vec2 SurfaceToScreen(const Device& device, const Vec2& surfacePoint) {
   return surfacePoint - Vec2(static_cast<float>(device.screenX), static_cast<float>(device.screenY));
 }
 
-PixelRect ScreenInTarget(const Device& device, int targetWidth, int targetHeight) {
+namespace {
+
+PixelRect InTarget(const Device& device, const PixelRect& r, int targetWidth, int targetHeight) {
   if (device.surfaceWidth <= 0 || device.surfaceHeight <= 0) return {0, 0, targetWidth, targetHeight};
   const double sx = static_cast<double>(targetWidth) / device.surfaceWidth;
   const double sy = static_cast<double>(targetHeight) / device.surfaceHeight;
   const auto scaled = [](int v, double s) { return static_cast<int>(std::lround(v * s)); };
-  const int x0 = scaled(device.screenX, sx), y0 = scaled(device.screenY, sy);
-  const int x1 = scaled(device.screenX + device.screenWidth, sx), y1 = scaled(device.screenY + device.screenHeight, sy);
+  const int x0 = scaled(r.x, sx), y0 = scaled(r.y, sy);
+  const int x1 = scaled(r.x + r.width, sx), y1 = scaled(r.y + r.height, sy);
   return {x0, y0, std::max(x1 - x0, 1), std::max(y1 - y0, 1)};
+}
+
+}  // namespace
+
+PixelRect ScreenInTarget(const Device& device, int targetWidth, int targetHeight) {
+  return InTarget(device, {device.screenX, device.screenY, device.screenWidth, device.screenHeight}, targetWidth,
+                  targetHeight);
+}
+
+PixelRect ViewInTarget(const Device& device, int targetWidth, int targetHeight) {
+  return InTarget(device, ViewInSurface(device), targetWidth, targetHeight);
 }
 
 }  // namespace eng

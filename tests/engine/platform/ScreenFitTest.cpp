@@ -52,12 +52,49 @@ TEST(ScreenFit, TheDeviceSeesTheFittedScreenAndPointsMoveIntoIt) {
   EXPECT_EQ(eng::ScreenInTarget(device, 1080, 2340), (eng::PixelRect{0, 0, 1080, 2340}));
 }
 
+TEST(ScreenFit, InsetsShrinkTheScreenWhileTheViewKeepsTheFittedPart) {
+  struct Case {
+    const char* what;
+    int w, h;
+    eng::Insets insets;
+    eng::PixelRect screen, view;
+  };
+  const Case cases[] = {
+      {"a phone's notch and home bar", 1080, 2400, {0, 0, 120, 90}, {0, 90, 1080, 2190}, {0, 0, 1080, 2400}},
+      {"rounded corners on every side", 1080, 2400, {30, 40, 60, 50}, {30, 50, 1010, 2290}, {0, 0, 1080, 2400}},
+      {"a landscape notch within the bar", 1920, 1080, {100, 0, 0, 0}, {656, 0, 608, 1080}, {656, 0, 608, 1080}},
+      {"a landscape notch into the strip", 1920, 1080, {700, 0, 0, 0}, {700, 0, 564, 1080}, {656, 0, 608, 1080}},
+      {"insets wider than the surface", 100, 200, {0, 500, 0, 500}, {0, 199, 1, 1}, {0, 0, 100, 200}},
+      {"negative insets count as none", 100, 200, {-5, -5, -5, -5}, {0, 0, 100, 200}, {0, 0, 100, 200}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    eng::Device device;
+    device.portraitRatio = kPortrait;
+    eng::ApplySurface(device, c.w, c.h, c.insets);
+    EXPECT_EQ((eng::PixelRect{device.screenX, device.screenY, device.screenWidth, device.screenHeight}), c.screen);
+    EXPECT_EQ(eng::ViewInSurface(device), c.view);
+    // A point at the safe part's lower-left corner is the screen's origin.
+    EXPECT_EQ(eng::SurfaceToScreen(device, {static_cast<float>(c.screen.x), static_cast<float>(c.screen.y)}),
+              eng::Vec2(0.0f));
+    EXPECT_EQ(eng::ViewInTarget(device, c.w * 2, c.h * 2),
+              (eng::PixelRect{c.view.x * 2, c.view.y * 2, c.view.width * 2, c.view.height * 2}));
+  }
+  // Laid out again without insets, the view is the screen once more.
+  eng::Device device;
+  eng::ApplySurface(device, 1080, 2400, {0, 0, 120, 90});
+  eng::ApplySurface(device, 1080, 2400);
+  EXPECT_EQ(eng::ViewInSurface(device), (eng::PixelRect{0, 0, 1080, 2400}));
+  EXPECT_EQ(device.viewWidth, 0);
+}
+
 TEST(ScreenFit, ADeviceWithoutASurfaceIsItsOwnScreen) {
   eng::Device device;
   EXPECT_EQ(eng::SurfaceWidth(device), device.screenWidth);
   EXPECT_EQ(eng::SurfaceHeight(device), device.screenHeight);
   EXPECT_EQ(eng::SurfaceToScreen(device, {3.0f, 4.0f}), eng::Vec2(3.0f, 4.0f));
   EXPECT_EQ(eng::ScreenInTarget(device, 100, 200), (eng::PixelRect{0, 0, 100, 200}));
+  EXPECT_EQ(eng::ViewInTarget(device, 100, 200), (eng::PixelRect{0, 0, 100, 200}));
 }
 
 }  // namespace
