@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/platform/ScreenFit.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
@@ -25,6 +26,20 @@ bool AllOutside(const DrawQuad& q) {
 
 bool Invisible(const DrawQuad& q) {
   return q.color[0].a <= 0.0f && q.color[1].a <= 0.0f && q.color[2].a <= 0.0f && q.color[3].a <= 0.0f;
+}
+
+// From the screen's clip space to the view's: the identity unless the world's view reaches past
+// the screen (into a phone's insets), where the screen is only a part of it.
+glm::mat4 ScreenToViewClip(const Device& device) {
+  const PixelRect view = ViewInSurface(device);
+  glm::mat4 m(1.0f);
+  if (view.width <= 0 || view.height <= 0 || device.screenWidth <= 0 || device.screenHeight <= 0) return m;
+  const auto w = static_cast<float>(view.width), h = static_cast<float>(view.height);
+  m[0][0] = static_cast<float>(device.screenWidth) / w;
+  m[1][1] = static_cast<float>(device.screenHeight) / h;
+  m[3][0] = (2.0f * static_cast<float>(device.screenX - view.x) + static_cast<float>(device.screenWidth)) / w - 1.0f;
+  m[3][1] = (2.0f * static_cast<float>(device.screenY - view.y) + static_cast<float>(device.screenHeight)) / h - 1.0f;
+  return m;
 }
 
 }  // namespace
@@ -96,17 +111,19 @@ void FrameQuadList::CollectWorld(Engine& engine, const Camera& camera) {
     if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
     return a.creation < b.creation;
   });
-  const glm::mat4 viewProjection = camera.ViewProjection();
-  // Bars only beside a screen narrower than its surface (a landscape window).
   const Device& device = engine.device();
-  const bool bars = device.surfaceWidth > 0 && device.screenWidth < device.surfaceWidth;
+  const glm::mat4 viewProjection = ScreenToViewClip(device) * camera.ViewProjection();
+  // Bars only beside a view narrower than its surface (a landscape window).
+  const PixelRect view = ViewInSurface(device);
+  const bool bars = device.surfaceWidth > 0 && view.width < device.surfaceWidth;
   const float surfaceWidth = static_cast<float>(std::max(device.surfaceWidth, 1));
-  const float screenLeft = static_cast<float>(device.screenX) / surfaceWidth * 2.0f - 1.0f;
-  const float screenRight = static_cast<float>(device.screenX + device.screenWidth) / surfaceWidth * 2.0f - 1.0f;
+  const float screenLeft = static_cast<float>(view.x) / surfaceWidth * 2.0f - 1.0f;
+  const float screenRight = static_cast<float>(view.x + view.width) / surfaceWidth * 2.0f - 1.0f;
   DrawQuad quad;
   for (const Sorted& s : sorted_) {
     if (!WorldQuadOf(*s.renderer, viewProjection, quad)) continue;
     if (bars && s.renderer->fillsBars) AddBarQuads(quad, screenLeft, screenRight, camera.barBrightness);
+    for (Color& c : quad.color) c = OnByteGrid(c);
     quads_.push_back(quad);
   }
   hiddenQuads_ = cull_.Apply(quads_, 0, quads_.size());
@@ -201,8 +218,13 @@ void FrameQuadList::CollectOverlay(Engine& engine) {
   source->CollectOverlay(overlay_);
   const float w = static_cast<float>(engine.device().screenWidth);
   const float h = static_cast<float>(engine.device().screenHeight);
+  const glm::mat4 toView = ScreenToViewClip(engine.device());
+  const bool inView = toView != glm::mat4(1.0f);
   for (const OverlayQuad& q : overlay_) {
     DrawQuad quad = OverlayQuadOf(q, w, h);
+    if (inView)
+      for (Vec2& p : quad.position) p = Vec2(toView * glm::vec4(p, 0.0f, 1.0f));
+    for (Color& c : quad.color) c = OnByteGrid(c);
     if (!Invisible(quad)) quads_.push_back(quad);
   }
 }

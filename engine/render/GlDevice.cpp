@@ -37,25 +37,24 @@ void DescribeQuadVertex() {
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(QuadVertex, u)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                        reinterpret_cast<const void*>(offsetof(QuadVertex, r)));
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(QuadVertex, r)));
   glEnableVertexAttribArray(3);
   glVertexAttribIPointer(3, 4, GL_UNSIGNED_BYTE, stride, reinterpret_cast<const void*>(offsetof(QuadVertex, useMain)));
 }
 
 // A quad over the whole target with uv 0..1.
 void FullTargetQuad(QuadVertex (&v)[4], QuadMode mode, const Color& color, uint8_t useMain, uint8_t useMask) {
-  const auto byte = [](float c) { return static_cast<uint8_t>(Clamp01(c) * 255.0f + 0.5f); };
+  const Color snapped = OnByteGrid(color);
   for (int c = 0; c < 4; ++c) {
     const float u = kCorner01[c][0], w = kCorner01[c][1];
     v[c] = {u * 2.0f - 1.0f,
             w * 2.0f - 1.0f,
             u,
             w,
-            byte(color.r),
-            byte(color.g),
-            byte(color.b),
-            byte(color.a),
+            snapped.r,
+            snapped.g,
+            snapped.b,
+            snapped.a,
             useMain,
             useMask,
             static_cast<uint8_t>(mode),

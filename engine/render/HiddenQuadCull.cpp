@@ -69,10 +69,8 @@ void CutToHeights(DrawQuad& q, float bottom, float top) {
   q.color[2] = q.color[3] = Mix(whole.color[0], whole.color[3], t1);
 }
 
-}  // namespace
-
-bool HiddenQuadCull::Covers(const DrawQuad& outer, const DrawQuad& inner) {
-  const Vec2* p = outer.position;
+// True when every corner of `inner` lies inside the convex quad with corners `p` (by a hair).
+bool CornersCover(const Vec2* p, const Vec2* inner) {
   // Winding of the occluder (a mirrored object turns it round).
   float area = 0.0f;
   for (int k = 0; k < 4; ++k) area += Cross(p[k], p[(k + 1) % 4]);
@@ -82,10 +80,53 @@ bool HiddenQuadCull::Covers(const DrawQuad& outer, const DrawQuad& inner) {
     const Vec2 edge = p[(k + 1) % 4] - p[k];
     const float length = glm::length(edge);
     if (length <= 0.0f) return false;
-    for (const Vec2& corner : inner.position)
-      if (winding * Cross(edge, corner - p[k]) / length < kMargin) return false;
+    for (int c = 0; c < 4; ++c)
+      if (winding * Cross(edge, inner[c] - p[k]) / length < kMargin) return false;
   }
   return true;
+}
+
+// An unturned rectangle: each side runs along x or along y.
+bool IsAxisRectangle(const Vec2* p) {
+  for (int k = 0; k < 4; ++k) {
+    const Vec2 edge = p[(k + 1) % 4] - p[k];
+    if ((edge.x != 0.0f) == (edge.y != 0.0f)) return false;
+  }
+  return true;
+}
+
+// Cuts `q` (an even rectangle) down to [lo, hi] (inside its own), carrying texture and colour along.
+void CutToBox(DrawQuad& q, const Vec2& lo, const Vec2& hi) {
+  const Vec2 x0 = q.position[0], span = q.position[2] - x0;
+  const float s0 = (lo.x - x0.x) / span.x, s1 = (hi.x - x0.x) / span.x;
+  const float t0 = (lo.y - x0.y) / span.y, t1 = (hi.y - x0.y) / span.y;
+  const DrawQuad whole = q;
+  const auto uvAt = [&](float s, float t) {
+    return whole.uv[0] + (whole.uv[1] - whole.uv[0]) * s + (whole.uv[3] - whole.uv[0]) * t;
+  };
+  q.position[0] = lo;
+  q.position[1] = {hi.x, lo.y};
+  q.position[2] = hi;
+  q.position[3] = {lo.x, hi.y};
+  q.uv[0] = uvAt(s0, t0);
+  q.uv[1] = uvAt(s1, t0);
+  q.uv[2] = uvAt(s1, t1);
+  q.uv[3] = uvAt(s0, t1);
+  q.color[0] = q.color[1] = Mix(whole.color[0], whole.color[3], t0);
+  q.color[2] = q.color[3] = Mix(whole.color[0], whole.color[3], t1);
+}
+
+}  // namespace
+
+bool HiddenQuadCull::Covers(const DrawQuad& outer, const DrawQuad& inner) {
+  return CornersCover(outer.position, inner.position);
+}
+
+void HiddenQuadCull::AddOccluder(const DrawQuad& q) {
+  Occluder& o = occluders_.emplace_back();
+  for (int c = 0; c < 4; ++c) o.corners[c] = q.position[c];
+  Bounds(q, o.min, o.max);
+  o.rectangle = IsAxisRectangle(q.position);
 }
 
 bool HiddenQuadCull::Trim(DrawQuad& q, const Vec2& visibleLo, const Vec2& visibleHi) const {
@@ -105,7 +146,7 @@ bool HiddenQuadCull::Trim(DrawQuad& q, const Vec2& visibleLo, const Vec2& visibl
         band.position[1] = {visibleHi.x, from};
         band.position[2] = {visibleHi.x, to};
         band.position[3] = {visibleLo.x, to};
-        return Covers(quads_->at(o.index), band);
+        return CornersCover(o.corners, band.position);
       };
       if (o.min.y <= bottom && up > bottom && covered(bottom, up)) {
         bottom = up;
@@ -116,19 +157,66 @@ bool HiddenQuadCull::Trim(DrawQuad& q, const Vec2& visibleLo, const Vec2& visibl
       }
     }
   }
-  if (bottom <= q.position[0].y && top >= q.position[3].y) return false;
   if (bottom >= top) return false;  // hidden whole: left to the containment test, which keeps margins
-  CutToHeights(q, std::max(bottom, q.position[0].y), std::min(top, q.position[3].y));
+  // Where no occluder moved a height it stays the quad's own (beyond the screen, maybe): a cut at
+  // the screen's edge would leave an edge there that no later occluder can cover with a margin.
+  const float from = bottom > visibleLo.y ? bottom : q.position[0].y;
+  const float to = top < visibleHi.y ? top : q.position[3].y;
+  if (from <= q.position[0].y && to >= q.position[3].y) return false;
+  CutToHeights(q, std::max(from, q.position[0].y), std::min(to, q.position[3].y));
   return true;
+}
+
+bool HiddenQuadCull::Carve(const DrawQuad& q, size_t index, const Vec2& visibleLo, const Vec2& visibleHi) {
+  // A smaller hole saves less than three more quads cost.
+  constexpr float kLeastHoleArea = 0.02f;  // clip units: half a percent of the screen
+  constexpr float kOverlap = 2.0f * kMargin;
+  if (occluders_.empty() || !IsEvenRectangle(q)) return false;
+  Vec2 bestLo{0.0f}, bestHi{0.0f};
+  const Occluder* best = nullptr;
+  float bestArea = kLeastHoleArea;
+  for (const Occluder& o : occluders_) {
+    if (!o.rectangle) continue;
+    // The hole stays a hair inside the occluder, so the pieces still draw the pixels along its edge.
+    const Vec2 lo = glm::max(o.min + kOverlap, visibleLo), hi = glm::min(o.max - kOverlap, visibleHi);
+    if (!(lo.x < hi.x && lo.y < hi.y)) continue;
+    const float area = (hi.x - lo.x) * (hi.y - lo.y);
+    if (area > bestArea) bestArea = area, bestLo = lo, bestHi = hi, best = &o;
+  }
+  if (!best) return false;
+  const Vec2 qLo = q.position[0], qHi = q.position[2];
+  // Below and above the hole across the whole width, then left and right of it.
+  const Vec2 boxes[4][2] = {{qLo, {qHi.x, bestLo.y}},
+                            {{qLo.x, bestHi.y}, qHi},
+                            {{qLo.x, bestLo.y}, {bestLo.x, bestHi.y}},
+                            {{bestHi.x, bestLo.y}, {qHi.x, bestHi.y}}};
+  const size_t first = pieces_.size();
+  for (const auto& box : boxes) {
+    const Vec2 lo = box[0], hi = box[1];
+    // Empty, or wholly off the screen (a hole reaching the screen's edge leaves nothing beyond it).
+    if (!(lo.x < hi.x && lo.y < hi.y)) continue;
+    if (hi.x <= -1.0f || lo.x >= 1.0f || hi.y <= -1.0f || lo.y >= 1.0f) continue;
+    // A sliver inside the occluder (the quad's edge on or within the occluder's): the occluder
+    // paints every pixel of it, along a shared edge by the same fill rule.
+    if (lo.x >= best->min.x && lo.y >= best->min.y && hi.x <= best->max.x && hi.y <= best->max.y) continue;
+    Piece& piece = pieces_.emplace_back();
+    piece.index = index;
+    piece.quad = q;
+    CutToBox(piece.quad, lo, hi);
+  }
+  // Nothing left but slivers: a quad no bigger than its occluder stays whole, as the containment
+  // test left it (it keeps quads that share an edge with their cover).
+  return pieces_.size() > first;
 }
 
 int HiddenQuadCull::Apply(std::vector<DrawQuad>& quads, size_t begin, size_t end) {
   if (end > quads.size()) end = quads.size();
   if (begin >= end) return 0;
-  quads_ = &quads;
   occluders_.clear();
+  pieces_.clear();
   trimmed_ = 0;
-  hidden_.assign(end - begin, 0);
+  carved_ = 0;
+  fate_.assign(end - begin, kKept);
   int dropped = 0;
   // Back from the last drawn: each quad is tested against the opaque ones drawn after it. Only
   // its part on the screen counts: a background panel taller than the view is hidden by another
@@ -141,24 +229,43 @@ int HiddenQuadCull::Apply(std::vector<DrawQuad>& quads, size_t begin, size_t end
     VisiblePart(q, lo, hi, visible, visibleLo, visibleHi);
     for (const Occluder& o : occluders_) {
       if (visibleLo.x < o.min.x || visibleLo.y < o.min.y || visibleHi.x > o.max.x || visibleHi.y > o.max.y) continue;
-      if (Covers(quads[o.index], visible)) {
-        hidden_[i - begin] = 1;
+      if (CornersCover(o.corners, visible.position)) {
+        fate_[i - begin] = kHidden;
         ++dropped;
         break;
       }
     }
-    if (hidden_[i - begin]) continue;
+    if (fate_[i - begin] == kHidden) continue;
     if (Trim(q, visibleLo, visibleHi)) {
       ++trimmed_;
       Bounds(q, lo, hi);
+      VisiblePart(q, lo, hi, visible, visibleLo, visibleHi);
     }
-    if (QuadBatcher::IsOpaque(q)) occluders_.push_back({i, lo, hi});
+    const size_t firstPiece = pieces_.size();
+    if (Carve(q, i, visibleLo, visibleHi)) {
+      fate_[i - begin] = kInPieces;
+      ++carved_;
+      if (QuadBatcher::IsOpaque(q))
+        for (size_t p = firstPiece; p < pieces_.size(); ++p) AddOccluder(pieces_[p].quad);
+      continue;
+    }
+    if (QuadBatcher::IsOpaque(q)) AddOccluder(q);
   }
-  if (dropped == 0) return 0;
-  size_t out = begin;
-  for (size_t i = begin; i < end; ++i)
-    if (!hidden_[i - begin]) quads[out++] = quads[i];
-  quads.erase(quads.begin() + static_cast<std::ptrdiff_t>(out), quads.begin() + static_cast<std::ptrdiff_t>(end));
+  if (dropped == 0 && carved_ == 0) return 0;
+  // The pieces were added from the last quad back; quad i's run ends where quad i+1's began.
+  scratch_.clear();
+  scratch_.insert(scratch_.end(), quads.begin(), quads.begin() + static_cast<std::ptrdiff_t>(begin));
+  size_t run = pieces_.size();
+  for (size_t i = begin; i < end; ++i) {
+    if (fate_[i - begin] == kKept) scratch_.push_back(quads[i]);
+    if (fate_[i - begin] != kInPieces) continue;
+    size_t first = run;
+    while (first > 0 && pieces_[first - 1].index == i) --first;
+    for (size_t p = first; p < run; ++p) scratch_.push_back(pieces_[p].quad);
+    run = first;
+  }
+  scratch_.insert(scratch_.end(), quads.begin() + static_cast<std::ptrdiff_t>(end), quads.end());
+  quads.swap(scratch_);
   return dropped;
 }
 

@@ -6,8 +6,6 @@ namespace eng {
 
 namespace {
 
-uint8_t Byte(float v) { return static_cast<uint8_t>(Clamp01(v) * 255.0f + 0.5f); }
-
 // A texture fits a batch slot that is free or already holds it; no texture fits anywhere.
 bool Fits(const Texture* slot, const Texture* texture) { return !texture || !slot || slot == texture; }
 
@@ -60,8 +58,9 @@ void QuadBatcher::Build(const std::vector<DrawQuad>& quads) {
     const auto useMask = static_cast<uint8_t>(quad.maskTexture ? 1 : 0);
     for (int c = 0; c < 4; ++c) {
       const Color& col = quad.color[c];
-      vertices_.push_back({quad.position[c].x, quad.position[c].y, quad.uv[c].x, quad.uv[c].y, Byte(col.r), Byte(col.g),
-                           Byte(col.b), Byte(col.a), useMain, useMask, static_cast<uint8_t>(quad.mode), 0});
+      vertices_.push_back({quad.position[c].x, quad.position[c].y, quad.uv[c].x, quad.uv[c].y, Clamp01(col.r),
+                           Clamp01(col.g), Clamp01(col.b), Clamp01(col.a), useMain, useMask,
+                           static_cast<uint8_t>(quad.mode), 0});
     }
   }
   if (!batches_.empty()) Finish(batches_.back());

@@ -6,11 +6,12 @@
 
 namespace eng {
 
-// Vertex of the batched quad program: 24 bytes.
+// Vertex of the batched quad program: 36 bytes.
 struct QuadVertex {
   float x, y;  // clip space
   float u, v;
-  uint8_t r, g, b, a;
+  // Floats, not bytes: a piece of a cut quad has corners between the whole one's 8-bit colours.
+  float r, g, b, a;
   // useMain 1: sample the batch's main texture, 0: white.
   // useMask 0: no mask (white), 1: the mask texture, 2: the mask rides in the main texture's alpha,
   // 3: no mask in a batch whose main texture carries one in its alpha (the main is opaque).

@@ -73,9 +73,9 @@ void RenderSystem::DrawBuiltFrame(uint32_t framebuffer, int width, int height) {
   const Camera* camera = Camera::Main(engine_.scene());
   const Color background = camera ? camera->backgroundColor : Color(0.0f, 0.0f, 0.0f, 1.0f);
   device_->BindTarget(framebuffer, width, height);
-  // The screen may fill only part of the surface (a wide window): bars beside it, showing the
-  // backdrop stretched and dimmed (black where it does not reach).
-  const PixelRect screen = ScreenInTarget(engine_.device(), width, height);
+  // The world's view may fill only part of the surface (a wide window): bars beside it, showing
+  // the backdrop stretched and dimmed (black where it does not reach).
+  const PixelRect screen = ViewInTarget(engine_.device(), width, height);
   if (screen == PixelRect{0, 0, width, height}) {
     device_->Clear(background);
   } else {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
+#include "engine/platform/ScreenFit.h"
 #include "engine/render/Camera.h"
 #include "engine/render/FrameQuadList.h"
 #include "engine/render/RenderSystem.h"
@@ -39,11 +41,17 @@ struct HeadlessScene : ::testing::Test {
     s->setColor(color);
     return s;
   }
-  std::vector<float> DrawnReds() {
+  // The frame's colours lie on the 8-bit grid the drawing stores: reds as bytes.
+  std::vector<long> DrawnReds() {
     list.Collect(engine, camera);
-    std::vector<float> reds;
-    for (const eng::DrawQuad& q : list.quads()) reds.push_back(q.color[2].r);
+    std::vector<long> reds;
+    for (const eng::DrawQuad& q : list.quads()) reds.push_back(std::lround(q.color[2].r * 255.0f));
     return reds;
+  }
+  static std::vector<long> Bytes(const std::vector<float>& reds) {
+    std::vector<long> bytes;
+    for (float r : reds) bytes.push_back(std::lround(r * 255.0f));
+    return bytes;
   }
   eng::Engine engine;
   eng::Camera* camera = nullptr;
@@ -57,8 +65,7 @@ TEST_F(HeadlessScene, WorldIsDrawnBackToFrontThenBySortingOrderThenByCreation) {
   Sprite("sameDepthLow", 1.0f, -1, {0.4f, 0, 0, 1});
   Quad("sameDepthFirst", 1.0f, {0.5f, 0, 0, 1});
   Quad("sameDepthSecond", 1.0f, {0.6f, 0, 0, 1});
-  const std::vector<float> expected = {0.2f, 0.4f, 0.5f, 0.6f, 0.3f, 0.1f};
-  EXPECT_EQ(DrawnReds(), expected);
+  EXPECT_EQ(DrawnReds(), Bytes({0.2f, 0.4f, 0.5f, 0.6f, 0.3f, 0.1f}));
 }
 
 TEST_F(HeadlessScene, HiddenDisabledTransparentOffscreenAndBehindCameraQuadsAreSkipped) {
@@ -68,7 +75,7 @@ TEST_F(HeadlessScene, HiddenDisabledTransparentOffscreenAndBehindCameraQuadsAreS
   Quad("transparent", 0.0f, {0.4f, 0, 0, 0});
   Quad("behind", -20.0f, {0.5f, 0, 0, 1});
   Quad("aside", 0.0f, {0.6f, 0, 0, 1})->transform().setPosition({3.0f, 0.0f, 0.0f});
-  EXPECT_EQ(DrawnReds(), std::vector<float>{0.1f});
+  EXPECT_EQ(DrawnReds(), Bytes({0.1f}));
   EXPECT_EQ(list.worldQuadCount(), 1);
 }
 
@@ -100,6 +107,28 @@ TEST_F(HeadlessScene, QuadsFollowTheFullWorldTransformAndTheGradientRunsBottomTo
   EXPECT_EQ(d.color[2], Color(1, 0, 0, 1));  // top: main colour
   EXPECT_EQ(d.color[3], Color(1, 0, 0, 1));
   EXPECT_EQ(d.mode, eng::QuadMode::World);
+}
+
+TEST_F(HeadlessScene, AViewBeyondTheScreenShowsMoreWorldAtTheSameScale) {
+  // A 100 x 100 screen with insets of 20 below and 30 above, in a 100 x 150 surface: the world is
+  // drawn over all of it, the screen's part where it was.
+  eng::ApplySurface(engine.device(), 100, 150, {0, 0, 30, 20});
+  ASSERT_EQ(engine.device().screenHeight, 100);
+  Quad("screen", 0.0f, {0.1f, 0, 0, 1})->transform().setLocalScale({2.0f, 2.0f, 1.0f});   // the whole screen
+  Quad("below", 0.0f, {0.2f, 0, 0, 0.5f})->transform().setPosition({0.0f, -1.2f, 0.0f});  // in the bottom inset
+  list.Collect(engine, camera);
+  ASSERT_EQ(list.quads().size(), 2u);
+  const eng::DrawQuad& screen = list.quads()[0];
+  const eng::DrawQuad& below = list.quads()[1];
+  // Screen rows 20..120 of 150 are clip -1 + 40/150 .. -1 + 240/150.
+  EXPECT_NEAR(screen.position[0].y, -1.0f + 40.0f / 150.0f, 1e-5f);
+  EXPECT_NEAR(screen.position[2].y, -1.0f + 240.0f / 150.0f, 1e-5f);
+  EXPECT_NEAR(screen.position[0].x, -1.0f, 1e-5f);
+  EXPECT_NEAR(screen.position[2].x, 1.0f, 1e-5f);
+  // One world unit is 50 pixels: the quad 1.2 units below the centre spans rows -35..15 of the
+  // screen, -15..35 of the surface, so it is kept though it lies mostly off the screen.
+  EXPECT_NEAR(below.position[0].y, -1.0f - 30.0f / 150.0f, 1e-5f);
+  EXPECT_NEAR(below.position[2].y, -1.0f + 70.0f / 150.0f, 1e-5f);
 }
 
 TEST_F(HeadlessScene, SpritesUseTheirSizeAndIgnoreTheSecondColour) {

@@ -1,4 +1,5 @@
-// [Render][Cull] Quads wholly covered by a later opaque quad are left out; nothing else is.
+// [Render][Cull] Quads wholly covered by a later opaque quad are left out, and the covered parts of
+// unturned rectangles are cut away; what each point of the screen shows stays the same.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "engine/render/HiddenQuadCull.h"
+#include "engine/render/QuadBatcher.h"
 #include "engine/render/Texture.h"
 
 namespace {
@@ -26,6 +28,56 @@ DrawQuad Quad(float x0, float y0, float x1, float y1, float alpha = 1.0f, float 
     q.color[i] = Color(1.0f, 1.0f, 1.0f, alpha);
   }
   return q;
+}
+
+// Each quad of a case gets its own green, which its pieces keep: it tells them apart afterwards.
+void Tag(std::vector<DrawQuad>& quads) {
+  for (size_t k = 0; k < quads.size(); ++k)
+    for (Color& c : quads[k].color) c.g = static_cast<float>(k + 1) / 16.0f;
+}
+
+bool Inside(const DrawQuad& q, const Vec2& p) {
+  float sign = 0.0f;
+  for (int k = 0; k < 4; ++k) {
+    const Vec2 a = q.position[k], b = q.position[(k + 1) % 4];
+    const float cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+    if (cross == 0.0f) return false;
+    if (sign != 0.0f && (cross > 0.0f) != (sign > 0.0f)) return false;
+    sign = cross;
+  }
+  return true;
+}
+
+// The tags of the quads a point shows, from the last opaque one over it on (what lies under that
+// one is painted over). Culling must leave this the same all over the screen.
+std::vector<float> SeenAt(const std::vector<DrawQuad>& quads, const Vec2& p) {
+  std::vector<float> seen;
+  for (const DrawQuad& q : quads) {
+    if (!Inside(q, p)) continue;
+    if (eng::QuadBatcher::IsOpaque(q)) seen.clear();
+    seen.push_back(q.color[0].g);
+  }
+  return seen;
+}
+
+void ExpectTheSamePicture(const std::vector<DrawQuad>& before, const std::vector<DrawQuad>& after) {
+  constexpr int kSteps = 101;
+  int differing = 0;
+  for (int i = 0; i < kSteps; ++i)
+    for (int j = 0; j < kSteps; ++j) {
+      const Vec2 p{-1.0f + (static_cast<float>(i) + 0.5f) * 2.0f / kSteps,
+                   -1.0f + (static_cast<float>(j) + 0.5f) * 2.0f / kSteps};
+      if (SeenAt(before, p) != SeenAt(after, p)) ++differing;
+    }
+  EXPECT_EQ(differing, 0) << "points of the screen that show other quads after culling";
+}
+
+// Which quads are left (by tag, each once, in order), whole or in pieces.
+std::vector<float> TagsLeft(const std::vector<DrawQuad>& quads) {
+  std::vector<float> tags;
+  for (const DrawQuad& q : quads)
+    if (tags.empty() || tags.back() != q.color[0].g) tags.push_back(q.color[0].g);
+  return tags;
 }
 
 TEST(HiddenQuadCull, DropsOnlyQuadsWhollyInsideALaterOpaqueQuad) {
@@ -72,22 +124,25 @@ TEST(HiddenQuadCull, DropsOnlyQuadsWhollyInsideALaterOpaqueQuad) {
       {"the cover ends at the screen's edge",
        {Quad(-3.0f, -0.2f, 0.2f, 0.2f), Quad(-1.0f, -0.5f, 0.5f, 0.5f)},
        {true, true}},
+      // The backdrop is drawn in pieces around the block; a piece hides what lies under it.
+      {"under a piece of a rectangle cut around a later one",
+       {Quad(-0.9f, -0.3f, -0.8f, -0.2f), Quad(-1.0f, -1.0f, 1.0f, 1.0f), Quad(-0.4f, -0.6f, 0.4f, 0.0f)},
+       {false, true, true}},
   };
   eng::HiddenQuadCull cull;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<DrawQuad> quads = c.quads;
-    std::vector<DrawQuad> expected;
-    for (size_t i = 0; i < c.quads.size(); ++i)
-      if (c.kept[i]) expected.push_back(c.quads[i]);
+    std::vector<DrawQuad> given = c.quads;
+    Tag(given);
+    std::vector<float> expected;
+    for (size_t i = 0; i < given.size(); ++i)
+      if (c.kept[i]) expected.push_back(given[i].color[0].g);
+    std::vector<DrawQuad> quads = given;
     const int dropped = cull.Apply(quads, 0, quads.size());
-    EXPECT_EQ(static_cast<size_t>(dropped), c.quads.size() - expected.size());
-    ASSERT_EQ(quads.size(), expected.size());
-    // A kept quad may lose a covered band of its height; its sides tell which quad it is.
-    for (size_t i = 0; i < quads.size(); ++i) {
-      EXPECT_EQ(quads[i].position[0].x, expected[i].position[0].x) << i;
-      EXPECT_EQ(quads[i].position[1].x, expected[i].position[1].x) << i;
-    }
+    EXPECT_EQ(static_cast<size_t>(dropped), given.size() - expected.size());
+    // A kept quad may lose a covered band of its height, or be drawn in pieces around a hole.
+    EXPECT_EQ(TagsLeft(quads), expected);
+    ExpectTheSamePicture(given, quads);
   }
 }
 
@@ -128,9 +183,7 @@ TEST(HiddenQuadCull, CutsARectangleToTheBandALaterOpaqueQuadLeaves) {
   const std::vector<Case> cases = {
       {"a floor across the screen hides the bottom", Quad(-2.0f, -3.0f, 2.0f, -0.5f), -0.5f, 0.6f},
       {"a ceiling hides the top", Quad(-2.0f, 0.2f, 2.0f, 3.0f), -1.0f, 0.2f},
-      {"narrower than the screen: kept whole", Quad(-0.5f, -3.0f, 0.5f, -0.5f), -1.0f, 0.6f},
       {"translucent: kept whole", Quad(-2.0f, -3.0f, 2.0f, -0.5f, 0.9f), -1.0f, 0.6f},
-      {"not reaching the glow's edge: kept whole", Quad(-2.0f, -0.8f, 2.0f, -0.5f), -1.0f, 0.6f},
       {"wider than the screen only counts on it", Quad(-1.01f, -3.0f, 1.01f, -0.5f), -0.5f, 0.6f},
   };
   for (const Case& c : cases) {
@@ -173,5 +226,68 @@ TEST(HiddenQuadCull, LeavesTurnedOrUnevenRectanglesWhole) {
     cull.Apply(quads, 0, quads.size());
     EXPECT_EQ(cull.trimmedCount(), 0);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(quads[0].position[i], glow.position[i]);
+  }
+}
+
+TEST(HiddenQuadCull, AnOccluderReachingPastTheScreenStillHidesABandAtItsEdge) {
+  // A floor below the screen's bottom edge, with something small drawn after it: the floor stays
+  // as it is (it is not cut to the screen), so the panel behind it still loses its bottom band.
+  std::vector<DrawQuad> given = {Quad(-9.0f, -11.0f, 9.0f, 12.0f), Quad(-9.0f, -3.0f, 9.0f, -0.5f),
+                                 Quad(-0.05f, 0.3f, 0.05f, 0.4f)};
+  Tag(given);
+  std::vector<DrawQuad> quads = given;
+  eng::HiddenQuadCull cull;
+  EXPECT_EQ(cull.Apply(quads, 0, quads.size()), 0);
+  ASSERT_EQ(quads.size(), 3u);
+  EXPECT_EQ(cull.trimmedCount(), 1);
+  EXPECT_NEAR(quads[0].position[0].y, -0.5f, 1e-4f);
+  EXPECT_EQ(quads[0].position[2].y, 12.0f);
+  EXPECT_EQ(quads[1].position[0].y, -3.0f);
+  ExpectTheSamePicture(given, quads);
+}
+
+TEST(HiddenQuadCull, DrawsARectangleInPiecesAroundTheHoleALaterUnturnedOpaqueQuadMakes) {
+  struct Case {
+    std::string name;
+    DrawQuad cover;
+    size_t pieces;  // of the glow afterwards (1: whole)
+  };
+  const std::vector<Case> cases = {
+      {"a block over the middle: below, above, left and right of it", Quad(-0.4f, -0.6f, 0.4f, 0.0f), 4},
+      {"a narrow floor at the bottom: above, left and right", Quad(-0.5f, -3.0f, 0.5f, -0.5f), 3},
+      {"a band across the middle: below and above it", Quad(-2.0f, -0.8f, 2.0f, -0.5f), 2},
+      {"a hole too small to pay", Quad(-0.05f, -0.05f, 0.05f, 0.05f), 1},
+      {"a turned cover", Quad(-0.4f, -0.6f, 0.4f, 0.0f, 1.0f, 10.0f), 1},
+      {"a translucent cover", Quad(-0.4f, -0.6f, 0.4f, 0.0f, 0.9f), 1},
+      {"over the glow's part beyond the screen only", Quad(1.1f, -0.5f, 1.4f, 0.5f), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<DrawQuad> given = {Glow(), c.cover};
+    Tag(given);
+    std::vector<DrawQuad> quads = given;
+    eng::HiddenQuadCull cull;
+    EXPECT_EQ(cull.Apply(quads, 0, quads.size()), 0);
+    ASSERT_EQ(quads.size(), c.pieces + 1);
+    EXPECT_EQ(cull.carvedCount(), c.pieces > 1 ? 1 : 0);
+    ExpectTheSamePicture(given, quads);
+    // Every piece maps texture and colour as the whole glow did at its corners.
+    for (size_t k = 0; k < c.pieces; ++k)
+      for (int i = 0; i < 4; ++i) {
+        const Vec2 p = quads[k].position[i];
+        const float s = (p.x + 1.5f) / 3.0f, t = (p.y + 1.0f) / 1.6f;
+        EXPECT_NEAR(quads[k].uv[i].x, s, 1e-4f) << k << " " << i;
+        EXPECT_NEAR(quads[k].uv[i].y, t, 1e-4f) << k << " " << i;
+        EXPECT_NEAR(quads[k].color[i].a, 0.5f - 0.4f * t, 1e-4f) << k << " " << i;
+      }
+    // The pieces leave a hole a hair inside the cover, never more.
+    float area = 0.0f;
+    for (size_t k = 0; k < c.pieces; ++k) {
+      const Vec2 lo = glm::max(quads[k].position[0], Vec2(-1.0f)), hi = glm::min(quads[k].position[2], Vec2(1.0f));
+      area += std::max(hi.x - lo.x, 0.0f) * std::max(hi.y - lo.y, 0.0f);
+    }
+    if (c.pieces > 1) {
+      EXPECT_LT(area, 2.0f * 1.6f - 0.15f);
+    }
   }
 }

@@ -170,14 +170,14 @@ TEST(QuadBatcher, AnOpaqueMainCarriesTheBatchsMaskInItsAlpha) {
   EXPECT_EQ(b.vertices()[4].useMask, 1);
 }
 
-TEST(QuadBatcher, ColoursAreClampedToBytes) {
+TEST(QuadBatcher, ColoursAreClampedToTheUnitRange) {
   DrawQuad q = Quad(nullptr);
   q.color[0] = {2.0f, -1.0f, 0.5f, 1.0f};
   QuadBatcher b;
   b.Build({q});
-  EXPECT_EQ(b.vertices()[0].r, 255);
-  EXPECT_EQ(b.vertices()[0].g, 0);
-  EXPECT_EQ(b.vertices()[0].b, 128);
+  EXPECT_EQ(b.vertices()[0].r, 1.0f);
+  EXPECT_EQ(b.vertices()[0].g, 0.0f);
+  EXPECT_EQ(b.vertices()[0].b, 0.5f);
   b.Build({});
   EXPECT_TRUE(b.batches().empty());
   EXPECT_TRUE(b.vertices().empty());
