@@ -20,6 +20,8 @@
 #include "app/WindowHost.h"
 #include "app/web/BrowserServices.h"
 #include "app/web/BrowserStorage.h"
+#include "app/web/PageInsets.h"
+#include "app/web/PagePointer.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/platform/DesktopGamesService.h"
 #include "engine/platform/ScreenFit.h"
@@ -71,6 +73,8 @@ void Frame() {
   eng::Engine& engine = game.session->engine();
   engine.input().BeginFrame();
   float dt = game.window->PumpEvents(engine);
+  ApplyPageInsets(engine.device());
+  DeliverPagePointer(engine);
   if (game.fixedStep) dt = game.options.dt;
   if (game.stepAfterHidden) {
     game.stepAfterHidden = false;
@@ -116,6 +120,7 @@ int Start(const std::vector<std::string>& args) {
     EM_ASM({ if (Module.onGameFailed) Module.onGameFailed("no WebGL2"); });
     return 1;
   }
+  TakePointerFromThePage();
   BrowserStorage::Install();
   SessionOptions so;
   so.seed = o.seed;
@@ -161,13 +166,12 @@ EMSCRIPTEN_KEEPALIVE const char* hoplark_ui_centre(const char* path) {
   eng::Engine& engine = app::web::g_game->session->engine();
   eng::Vec2 centre;
   if (!app::UiObjectCentre(engine, path, centre)) return "";
-  // The screen sits in the page's surface (bars beside it on a wide page); surface pixels have
-  // their origin at the bottom left, CSS pixels at the top left.
+  // The screen sits in the page's surface (bars beside it on a wide page, insets around it on a
+  // phone); surface pixels have their origin at the bottom left, CSS pixels at the top left.
   const eng::Device& device = engine.device();
-  const eng::PixelRect screen = eng::FitScreen(eng::SurfaceWidth(device), eng::SurfaceHeight(device), device.portraitRatio);
   const double ratio = emscripten_get_device_pixel_ratio();
-  const double x = (screen.x + centre.x) / ratio;
-  const double y = (eng::SurfaceHeight(device) - (screen.y + centre.y)) / ratio;
+  const double x = (device.screenX + centre.x) / ratio;
+  const double y = (eng::SurfaceHeight(device) - (device.screenY + centre.y)) / ratio;
   out = std::to_string(x) + " " + std::to_string(y);
   return out.c_str();
 }

@@ -11,6 +11,7 @@ import zlib from "node:zlib";
 import crypto from "node:crypto";
 import puppeteer from "puppeteer-core";
 import { createSiteServer } from "../serve/serve.mjs";
+import { screenEdgeChecks } from "./screen-edge-checks.mjs";
 
 const siteDir = path.resolve(process.argv[2] || "build/web");
 const bench = process.argv.includes("--bench");
@@ -461,8 +462,9 @@ const phoneChecks = [
     try {
       await sleep(500);
       const box = await page.evaluate(() => { const r = Module.canvas.getBoundingClientRect(); return { x: r.left, y: r.top, w: r.width, h: r.height }; });
-      if (box.x !== insets.left || box.y !== insets.top || box.w !== 540 - 48 || box.h !== 960 - 112)
-        throw new Error(`the game's canvas is at ${JSON.stringify(box)}, not inside the insets`);
+      // The canvas fills the window (the scene fills the insets); the game lays its controls out inside them.
+      if (box.x !== 0 || box.y !== 0 || box.w !== 540 || box.h !== 960)
+        throw new Error(`the game's canvas is at ${JSON.stringify(box)}, not over the whole window`);
       const outside = await page.evaluate((i) => {
         const bad = [];
         for (const [p, v] of Object.entries(hoplark.dump().ui)) {
@@ -736,7 +738,8 @@ try {
   } else {
     const page = await browser.newPage();
     const state = {};
-    for (const [name, check] of [loadingCheck, ...checks, ...phoneChecks, ...appChecks]) {
+    for (const [name, check] of [loadingCheck, ...checks, ...phoneChecks, ...appChecks,
+                                 ...screenEdgeChecks({ open, reachMenu, startRound, waitFor })]) {
       const started = Date.now();
       try {
         await check(page, base, state, browser, server);
