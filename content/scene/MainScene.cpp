@@ -1,5 +1,8 @@
 #include "content/scene/MainScene.h"
 
+#include <optional>
+#include <string>
+
 #include "content/scene/AssetCache.h"
 #include "content/scene/ContentLoader.h"
 #include "content/scene/ContentRecords.h"
@@ -8,6 +11,7 @@
 #include "content/scene/SceneContext.h"
 #include "content/scene/ServicesBuilder.h"
 #include "content/scene/WorldBuilder.h"
+#include "engine/platform/RegularFile.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -27,6 +31,37 @@
 #include "game/world/BgElement.h"
 
 namespace content {
+
+namespace {
+
+// The content files do not change while the game runs, yet one process may build many scenes (a
+// verifier one per replay, tests one per case): a parse is kept while the files read the same and
+// it wrote nothing to the log (a damaged file warns in every scene that reads it).
+const GameContent& LoadContent(const ContentPaths& paths, eng::Log& log) {
+  static std::string keptKey;
+  static std::optional<GameContent> kept;
+  std::string key = paths.dataDir;
+  for (const char* name : {"palettes.json", "settings.json", "texts.json", "themes.json"}) {
+    std::string bytes, why;
+    key += '\n';
+    key += name;
+    if (eng::ReadRegularFile(paths.Data(name), bytes, why)) key += ":" + std::to_string(bytes.size()) + ":" + bytes;
+  }
+  if (kept && key == keptKey) return *kept;
+  const size_t linesBefore = log.Lines().size() + log.droppedLines();
+  GameContent content = ContentLoader(paths, log).LoadAll();
+  if (log.Lines().size() + log.droppedLines() == linesBefore) {
+    kept = std::move(content);
+    keptKey = std::move(key);
+    return *kept;
+  }
+  kept.reset();
+  static GameContent warned;
+  warned = std::move(content);
+  return warned;
+}
+
+}  // namespace
 
 namespace {
 
@@ -69,7 +104,7 @@ void BuildMainScene(eng::Engine& engine, const ContentPaths& paths) {
   game::Globals::ResetStatics();
   game::BgElement::ResetStatics();
 
-  const GameContent content = ContentLoader(paths, engine.log()).LoadAll();
+  const GameContent& content = LoadContent(paths, engine.log());
   game::GameSettings::current = MakeGameSettings(content.settings);
   AssetCache assets(paths, engine.log());
   eng::Scene& scene = engine.scene();
