@@ -63,9 +63,12 @@ GameSession::GameSession(const SessionOptions& options) : engine_(std::make_uniq
     e.device().gamesService().SetClient(std::make_shared<eng::ScoresServiceClient>(std::move(config), e.log()));
   }
 #endif
-  if (!e.device().gamesService().client())
-    e.device().gamesService().SetClient(
-        std::make_shared<eng::DesktopGamesService>(scoresPath, eng::DesktopGamesService::LocalUserName(), e.log()));
+  if (!e.device().gamesService().client()) {
+    auto local =
+        std::make_shared<eng::DesktopGamesService>(scoresPath, eng::DesktopGamesService::LocalUserName(), e.log());
+    local->replayOf = [&e](int64_t score) { return e.device().RunReplay(score); };
+    e.device().gamesService().SetClient(std::move(local));
+  }
   if (options.record) {
     recorder_ = std::make_unique<ReplayRecorder>();
     recorder_->Begin(e, options.seed);

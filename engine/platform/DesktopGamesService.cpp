@@ -24,6 +24,18 @@ constexpr const char* kUpsert =
     "INSERT INTO leaderboard_scores (leaderboard, player, score, date) VALUES (?1, ?2, ?3, ?4)"
     " ON CONFLICT (leaderboard, player) DO UPDATE SET score = excluded.score, date = excluded.date"
     " WHERE excluded.score > leaderboard_scores.score";
+// The replay of each player's best, so that it can be watched; a table of its own, so that a file
+// from before it stays a scores file of this game.
+constexpr const char* kCreateReplays =
+    "CREATE TABLE IF NOT EXISTS leaderboard_replays ("
+    " leaderboard TEXT NOT NULL, player TEXT NOT NULL, replay BLOB NOT NULL,"
+    " PRIMARY KEY (leaderboard, player)) WITHOUT ROWID";
+constexpr const char* kKeepReplay =
+    "INSERT OR REPLACE INTO leaderboard_replays (leaderboard, player, replay) VALUES (?1, ?2, ?3)";
+constexpr const char* kReplay = "SELECT replay FROM leaderboard_replays WHERE leaderboard = ?1 AND player = ?2";
+// A listed best whose replay is kept here: "local:" + leaderboard + ":" + player (a leaderboard
+// id holds no ':').
+constexpr const char* kLocalRun = "local:";
 constexpr const char* kTop =
     "SELECT player, score, date FROM leaderboard_scores WHERE leaderboard = ?1"
     " ORDER BY score DESC, date ASC, player ASC LIMIT ?2";
@@ -64,6 +76,8 @@ std::string DesktopGamesService::PathBeside(const std::string& prefsPath) {
 void DesktopGamesService::Close() {
   upsert_.Finalize();
   top_.Finalize();
+  keepReplay_.Finalize();
+  replay_.Finalize();
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
 }
@@ -112,8 +126,12 @@ DesktopGamesService::OpenResult DesktopGamesService::TryOpen(std::string& reason
   if ((rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) !=
       SQLITE_OK)
     return fail(rc);
-  if ((rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
-  if ((rc = upsert_.Prepare(db_, kUpsert)) != SQLITE_OK || (rc = top_.Prepare(db_, kTop)) != SQLITE_OK) return fail(rc);
+  if ((rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr)) != SQLITE_OK ||
+      (rc = sqlite3_exec(db_, kCreateReplays, nullptr, nullptr, nullptr)) != SQLITE_OK)
+    return fail(rc);
+  if ((rc = upsert_.Prepare(db_, kUpsert)) != SQLITE_OK || (rc = top_.Prepare(db_, kTop)) != SQLITE_OK ||
+      (rc = keepReplay_.Prepare(db_, kKeepReplay)) != SQLITE_OK || (rc = replay_.Prepare(db_, kReplay)) != SQLITE_OK)
+    return fail(rc);
   return OpenResult::Ok;
 }
 
@@ -164,7 +182,20 @@ int DesktopGamesService::StoreReport(int64_t score, const std::string& leaderboa
   upsert_.BindText(2, player_);
   upsert_.BindInt(3, score);
   upsert_.BindInt(4, now);
-  return upsert_.Step();
+  const int rc = upsert_.Step();
+  // A new best keeps the run that made it (a lower score changes no row).
+  if (rc != SQLITE_DONE || sqlite3_changes(db_) == 0 || !replayOf) return rc;
+  const std::string replay = replayOf(score);
+  if (replay.empty()) return rc;
+  const StatementRun keep(keepReplay_);
+  keepReplay_.BindText(1, leaderboardId);
+  keepReplay_.BindText(2, player_);
+  keepReplay_.BindBlob(3, replay);
+  // The score is on the board whatever becomes of its replay.
+  if (const int kept = keepReplay_.Step(); kept != SQLITE_DONE)
+    log_.Warning(std::string("Leaderboard scores: the best round's replay was not kept (") + sqlite3_errstr(kept) +
+                 ")");
+  return rc;
 }
 
 void DesktopGamesService::ReportScore(int64_t score, const std::string& leaderboardId, SuccessAnswer answer) {
@@ -194,8 +225,31 @@ int DesktopGamesService::ReadTop(const std::string& leaderboardId, std::vector<L
     s.isLocalPlayer = s.playerId == player_;
     scores.push_back(std::move(s));
   }
+  if (rc != SQLITE_DONE) return rc;
+  for (LeaderboardScore& s : scores)
+    if (!ReadReplay(leaderboardId, s.playerId).empty()) s.run = kLocalRun + leaderboardId + ":" + s.playerId;
   return rc;
 }
+
+std::string DesktopGamesService::ReadReplay(const std::string& leaderboardId, const std::string& player) {
+  if (!db_) return {};
+  const StatementRun run(replay_);
+  replay_.BindText(1, leaderboardId);
+  replay_.BindText(2, player);
+  return replay_.Step() == SQLITE_ROW ? replay_.ColumnText(0) : std::string();
+}
+
+void DesktopGamesService::LoadReplay(const std::string& run, std::function<void(std::string bytes)> answer) {
+  std::string bytes;
+  if (run.starts_with(kLocalRun)) {
+    const std::string rest = run.substr(std::string(kLocalRun).size());
+    if (const size_t colon = rest.find(':'); colon != std::string::npos)
+      bytes = ReadReplay(rest.substr(0, colon), rest.substr(colon + 1));
+  }
+  if (answer) answer(std::move(bytes));
+}
+
+bool DesktopGamesService::IsLocalRun(const std::string& run) { return run.starts_with(kLocalRun); }
 
 void DesktopGamesService::LoadScores(const std::string& leaderboardId, ScoresAnswer answer) {
   std::vector<LeaderboardScore> scores;

@@ -33,8 +33,16 @@ class DesktopGamesService : public GamesServiceClient {
   void LoadScores(const std::string& leaderboardId, ScoresAnswer answer) override;
   void ShowLeaderboardUI() override;
 
+  // Downloads nothing: gives the replay of a best kept here (a listed run that IsLocalRun).
+  void LoadReplay(const std::string& run, std::function<void(std::string bytes)> answer) override;
+
   // The screen that shows the leaderboard; the game builds it, since a desktop has no service UI.
   std::function<void()> showScreen;
+  // The replay file's bytes of the run so far claiming a score (Device::RunReplay): kept with each
+  // new best, so that the board lists it as a run to watch. Without it no replay is kept.
+  std::function<std::string(int64_t score)> replayOf;
+  // Whether a listed run is one of this board's own (its replay kept here).
+  static bool IsLocalRun(const std::string& run);
 
   // Entries a load returns at most.
   static constexpr int kMaxLoaded = 10;
@@ -57,12 +65,13 @@ class DesktopGamesService : public GamesServiceClient {
   void Close();
   int StoreReport(int64_t score, const std::string& leaderboardId);
   int ReadTop(const std::string& leaderboardId, std::vector<LeaderboardScore>& scores);
+  std::string ReadReplay(const std::string& leaderboardId, const std::string& player);
 
   std::string path_;
   std::string player_;
   Log& log_;
   sqlite3* db_ = nullptr;
-  SqliteStatement upsert_, top_;
+  SqliteStatement upsert_, top_, keepReplay_, replay_;
   bool activated_ = false;
   bool usable_ = false;
   bool signedIn_ = false;

@@ -45,6 +45,7 @@ ScoresServiceClient::ScoresServiceClient(ScoresServiceConfig config, Log& log)
     : DesktopGamesService(config.scoresPath, config.localName.empty() ? config.playerName : config.localName, log),
       config_(std::move(config)),
       log_(log) {
+  replayOf = config_.replayOf;  // the local board keeps each best's replay too, to watch offline
   while (!config_.url.empty() && config_.url.back() == '/') config_.url.pop_back();
 }
 
@@ -449,6 +450,10 @@ void ScoresServiceClient::LoadBoard(const std::string& leaderboardId, ScoresAnsw
 }
 
 void ScoresServiceClient::LoadReplay(const std::string& run, std::function<void(std::string bytes)> answer) {
+  if (IsLocalRun(run)) {
+    DesktopGamesService::LoadReplay(run, std::move(answer));
+    return;
+  }
   if (!usable_ || run.empty()) {
     if (answer) answer({});
     return;

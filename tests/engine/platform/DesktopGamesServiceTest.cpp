@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 
 #include "engine/scene/Log.h"
 
@@ -115,6 +116,49 @@ std::vector<std::string> AsideFiles(const std::string& folder) {
         !entry.path().string().ends_with("-wal"))
       names.push_back(entry.path().string());
   return names;
+}
+
+// Each new best keeps the replay of its run, so that the board lists it to be watched; a lower
+// score keeps the old one; a file from before replays were kept opens as it is and lists none.
+TEST_F(DesktopGamesServiceTest, EachBestKeepsItsRunsReplayToWatch) {
+  {
+    // The shape of a file made before replays were kept.
+    sqlite3* db = nullptr;
+    std::filesystem::create_directories(std::filesystem::path(path_).parent_path());
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE leaderboard_scores (leaderboard TEXT NOT NULL, player TEXT NOT NULL,"
+                           " score INTEGER NOT NULL, date INTEGER NOT NULL, PRIMARY KEY (leaderboard, player))"
+                           " WITHOUT ROWID; INSERT INTO leaderboard_scores VALUES ('board', 'bob', 30, 1798128000)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  int asked = 0;
+  auto ann = std::make_unique<DesktopGamesService>(path_, "ann", log_);
+  ann->replayOf = [&](int64_t score) {
+    ++asked;
+    return std::string("run of ") + std::to_string(score) + std::string(1, '\0') + "\xff";
+  };
+  ann->Activate();
+  ann->Authenticate(nullptr);
+  EXPECT_TRUE(Report(*ann, 12));
+  EXPECT_TRUE(Report(*ann, 7));
+  EXPECT_EQ(asked, 1) << "only a new best is kept";
+  EXPECT_TRUE(Report(*ann, 20));
+  const auto scores = Load(*ann);
+  ASSERT_EQ(Lines(scores), (std::vector<std::string>{"bob 30", "ann 20 *"}));
+  EXPECT_EQ(scores[0].run, "") << "no replay was kept for it";
+  ASSERT_TRUE(DesktopGamesService::IsLocalRun(scores[1].run)) << scores[1].run;
+  std::optional<std::string> bytes;
+  ann->LoadReplay(scores[1].run, [&](std::string b) { bytes = std::move(b); });
+  EXPECT_EQ(bytes, std::string("run of 20") + std::string(1, '\0') + "\xff") << "bytes and all";
+  for (const std::string& other : {std::string("local:board:bob"), std::string("local:nothing"), std::string("8")}) {
+    bytes.reset();
+    ann->LoadReplay(other, [&](std::string b) { bytes = std::move(b); });
+    EXPECT_EQ(bytes, "") << other;
+  }
+  EXPECT_TRUE(AsideFiles(folder_ + "/deeper").empty()) << "the older file is no damaged one";
 }
 
 // A file proven damaged goes aside (bytes and all) with one warning, a fresh one takes its place,

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/Autoplayer.h"
+#include "app/ReplayVerifier.h"
 #include "engine/platform/DesktopGamesService.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -138,6 +140,36 @@ TEST(LeaderboardScreen, WideNamesAndLongScoresStayInsideTheirBoxes) {
 // Rows of the shared board: each says its place, a run being verified says so in place of its
 // date, a run that can be watched shows the mark, and pressing the row hands its replay to the
 // device's viewer. An offline answer adds the note.
+// Without a shared board the player's own best can be watched too: this machine's board keeps the
+// replay of each best, and it plays back to the score on the row.
+TEST(LeaderboardScreen, TheOwnBestOnThisMachinesBoardCanBeWatched) {
+  gametest::Launches launches;
+  gametest::Round& round = launches.Next();
+  std::vector<std::string> watched;
+  round.engine().device().watchReplayHook = [&](std::string bytes) {
+    watched.push_back(std::move(bytes));
+    return true;
+  };
+  // Played by input alone, so that the replay plays back the same.
+  app::Autoplayer player(app::AutoplayMode::Perfect, 3, 1);
+  for (int frame = 0; frame < 3000 && Globals::gameState != game::State::gameOver; ++frame) {
+    round.engine().input().BeginFrame();
+    player.Apply(round.engine());
+    round.engine().Frame(1.0f / 60.0f);
+  }
+  ASSERT_GT(Globals::scoreBest, 0);
+  round.RunUntilMenu();
+  OpenBoard(round);
+  ASSERT_EQ(Rows().size(), 1u);
+  EXPECT_TRUE(Shown(Board().rows[0].watch));
+  Click(round, *Board().rows[0].root);
+  round.session().Frames(1);
+  ASSERT_EQ(watched.size(), 1u);
+  const app::ReplayCheck check = app::VerifyReplay(watched[0]);
+  EXPECT_EQ(check.claimedScore, Globals::scoreBest);
+  EXPECT_EQ(check.score, Globals::scoreBest) << check.reason;
+}
+
 TEST(LeaderboardScreen, SharedBoardRowsShowPlacesPendingRunsAndWatchTheirReplays) {
   auto client = std::make_shared<gametest::FakeGamesClient>();
   gametest::Round round(gametest::WithClient(gametest::Options(), client));

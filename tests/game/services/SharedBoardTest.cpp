@@ -101,6 +101,17 @@ TEST(SharedBoard, ANewBestGoesToTheSharedBoardWithItsReplayAndTheBoardShowsIt) {
     EXPECT_EQ(Board().status->text(), Board().offlineText);
     ASSERT_EQ(ShownRows().size(), 1u);
     EXPECT_NE(ShownRows()[0].find("|" + std::to_string(best) + "|"), std::string::npos) << ShownRows()[0];
+    // Offline, the best is watched from this machine's own copy of its replay.
+    std::string watched;
+    round.engine().device().watchReplayHook = [&](std::string bytes) {
+      watched = std::move(bytes);
+      return true;
+    };
+    EXPECT_TRUE(Board().rows[0].watch->activeSelf());
+    ASSERT_TRUE(Board().Watch(0));
+    ASSERT_TRUE(FramesUntil(round, [&] { return !watched.empty(); }));
+    EXPECT_EQ(watched, submitted) << "the same run the service got";
+    round.engine().device().watchReplayHook = nullptr;
   }
   // What the service got plays back to the claimed score, under the player's id.
   const app::ReplayCheck check = app::VerifyReplay(submitted);
