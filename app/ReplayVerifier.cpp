@@ -72,6 +72,7 @@ ReplayCheck VerifyReplay(std::string_view bytes, const ReplayLimits& limits) {
     check.frames = frame + 1;
   }
   check.score = rounds.score();
+  check.state = stateBefore;
   if (check.score != check.claimedScore)
     check.reason = "the replay reaches " + std::to_string(check.score) + ", not the " +
                    std::to_string(check.claimedScore) + " it claims";

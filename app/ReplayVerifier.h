@@ -16,7 +16,9 @@ struct ReplayCheck {
   int64_t claimedScore = 0;  // the score the replay says it reaches
   int64_t score = 0;         // the score the playback reached
   int64_t frames = 0;        // frames played
-  std::string reason;        // empty when readable and score == claimedScore; else why not
+  // The StateFingerprint the playback had before its last frame, as Replay::state is recorded.
+  std::string state;
+  std::string reason;  // empty when readable and score == claimedScore; else why not
   // The player id the replayed round ran under: the replay's last player change, else `player`.
   std::string roundPlayer;
 };

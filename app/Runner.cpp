@@ -12,6 +12,7 @@
 #include "app/Autoplayer.h"
 #include "app/ContentDigest.h"
 #include "app/GameSession.h"
+#include "app/LaunchCounters.h"
 #include "app/ReplayFile.h"
 #include "app/ReplayPlayer.h"
 #include "app/ReplayRecorder.h"
@@ -36,29 +37,6 @@ bool WriteJson(const std::string& path, const nlohmann::json& value) {
   if (!out) return false;
   out << JsonText(value, 2) << "\n";
   return static_cast<bool>(out);
-}
-
-// The launch and rate counters as the live game left them: a session built anew after watching
-// a replay writes them back one lower, so that its start-up counts them to where they were.
-struct CountersBefore {
-  bool known = false;
-  int launches = 0, rates = 0;
-  void Restore(eng::Engine& engine) const {
-    eng::PreferencesStore* prefs = engine.prefs();
-    if (!known || !prefs) return;
-    if (launches > 0) prefs->SetInt("SystemCounter", launches - 1);
-    if (rates > 0) prefs->SetInt("RateCounter", rates - 1);
-  }
-};
-
-CountersBefore CountersOf(eng::Engine& engine) {
-  CountersBefore c;
-  if (eng::PreferencesStore* prefs = engine.prefs()) {
-    c.known = prefs->HasKey("SystemCounter");
-    c.launches = prefs->GetInt("SystemCounter");
-    c.rates = prefs->GetInt("RateCounter");
-  }
-  return c;
 }
 
 // Plays a replay file in the window (--replay without --headless): prints the score it reaches;
@@ -239,7 +217,7 @@ int RunGame(const Options& o, std::chrono::steady_clock::time_point startedAt) {
     if (watch && window) {
       const Replay watched = std::move(*watch);
       watch.reset();
-      const CountersBefore counters = CountersOf(*engine);
+      const LaunchCounters counters = LaunchCounters::Of(*engine);
       live.reset();  // its progress is on disk already
       ReplayViewer viewer(watched, *window);
       while (viewer.Step()) {

@@ -51,8 +51,10 @@ void InstallBrowserServices(eng::Device& device, const std::string& scoresPath, 
   // A share goes to the browser's share sheet (or the clipboard); the bridge still records it.
   device.SetAndroidBridge(std::make_unique<eng::DesktopIntentBridge>([](const std::string& text) { ShareText(text.c_str()); }));
   // The local games service, its table in the browser's storage beside the preferences. A
-  // browser knows no user name.
-  device.gamesService().SetClient(std::make_shared<eng::DesktopGamesService>(scoresPath, "Player", log));
+  // browser knows no user name. Each best keeps the replay of its round, to watch it.
+  auto local = std::make_shared<eng::DesktopGamesService>(scoresPath, "Player", log);
+  local->replayOf = [&device](int64_t score) { return device.RunReplay(score); };
+  device.gamesService().SetClient(std::move(local));
   KeepScreenAwake();
   device.screenSleepAllowed = false;
 }

@@ -62,6 +62,8 @@ void DeliverPagePointer(eng::Engine& engine) {
   g_kept.clear();
 }
 
+void DropPagePointer() { g_kept.clear(); }
+
 }  // namespace app::web
 
 extern "C" {

@@ -21,5 +21,8 @@ void PagePointerEvent(PagePointerKind kind, double fx, double fy);
 // Hands the events kept since the last frame to the engine's input, in order, as the press, move
 // and release of the primary pointer. Each frame, after the window's events.
 void DeliverPagePointer(eng::Engine& engine);
+// Forgets the events kept since the last frame: a replay being watched takes no pointer (it would
+// otherwise reach the game on the menu that follows).
+void DropPagePointer();
 
 }  // namespace app::web

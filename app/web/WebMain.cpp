@@ -6,6 +6,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 #include "app/web/BrowserStorage.h"
 #include "app/web/PageInsets.h"
 #include "app/web/PagePointer.h"
+#include "app/web/PageReplays.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/platform/DesktopGamesService.h"
 #include "engine/platform/ScreenFit.h"
@@ -50,9 +52,24 @@ struct WebGame {
   bool hidden = false;
   bool stepAfterHidden = false;
   int perfectStreakSeen = 0;  // perfect landings in a row at the last frame (for the vibration)
+  // Replays watched in place of the live session, which is then built anew from these options.
+  SessionOptions sessionOptions;
+  std::unique_ptr<PageReplays> replays;
 };
 
 WebGame* g_game = nullptr;
+
+// The engine the page sees (a replay's while one is watched).
+eng::Engine* CurrentEngine() { return g_game && g_game->replays ? g_game->replays->current() : nullptr; }
+
+void BuildLive(WebGame& game, std::function<void(eng::Engine&)> beforeScene) {
+  game.sessionOptions.beforeScene = std::move(beforeScene);
+  game.session = std::make_unique<GameSession>(game.sessionOptions);
+  game.sessionOptions.beforeScene = nullptr;
+  game.window->Attach(game.session->engine());
+  game.replays->Adopt(game.session->engine());
+  game.perfectStreakSeen = 0;
+}
 
 // What the page does for the phone around the game, read from the game's state after a frame
 // (never written into it): the screen stays on while a round is played, and a perfect landing
@@ -70,6 +87,13 @@ void FollowThePhone(WebGame& game) {
 void Frame() {
   const double startedAt = emscripten_get_now();
   WebGame& game = *g_game;
+  if (game.replays->Frame()) {  // a replay is being watched
+    DropPagePointer();
+    HoldWakeLock(!game.hidden);
+    game.workMs += emscripten_get_now() - startedAt;
+    EM_ASM({ if (Module.afterFrame) Module.afterFrame(); });
+    return;
+  }
   eng::Engine& engine = game.session->engine();
   engine.input().BeginFrame();
   float dt = game.window->PumpEvents(engine);
@@ -97,7 +121,9 @@ void Frame() {
     // A page cannot close itself: stop drawing and let the page say goodbye.
     emscripten_cancel_main_loop();
     EM_ASM({ if (Module.onGameQuit) Module.onGameQuit(); });
+    return;
   }
+  game.replays->AfterLiveFrame();
 }
 
 int Start(const std::vector<std::string>& args) {
@@ -122,7 +148,7 @@ int Start(const std::vector<std::string>& args) {
   }
   TakePointerFromThePage();
   BrowserStorage::Install();
-  SessionOptions so;
+  SessionOptions& so = game.sessionOptions;
   so.seed = o.seed;
   so.prefsPath = BrowserStorage::StorePath();
   so.sound = true;
@@ -135,8 +161,9 @@ int Start(const std::vector<std::string>& args) {
     if (o.dpi) engine.device().dpi = *o.dpi;
     if (!o.language.empty()) engine.device().language = o.language;
   };
-  game.session = std::make_unique<GameSession>(so);
-  game.window->Attach(game.session->engine());
+  game.replays = std::make_unique<PageReplays>(*game.window, game.session,
+                                               [](std::function<void(eng::Engine&)> before) { BuildLive(*g_game, std::move(before)); });
+  BuildLive(game, nullptr);
   if (o.autoplay != AutoplayMode::None) game.autoplayer = std::make_unique<Autoplayer>(o.autoplay, o.roundLength, o.seed);
   BrowserStorage::FlushIfWritten();  // a first launch wrote its defaults
   // 0: the browser's own frame rate (animation frames); do not simulate an endless loop here.
@@ -152,8 +179,9 @@ extern "C" {
 
 // The same state dump as the headless runner's --dump, as JSON text.
 EMSCRIPTEN_KEEPALIVE const char* hoplark_dump() {
-  if (!app::web::g_game || !app::web::g_game->session) return "null";
-  app::web::g_game->lastDump = app::DumpState(app::web::g_game->session->engine()).dump();
+  eng::Engine* engine = app::web::CurrentEngine();
+  if (!engine) return "null";
+  app::web::g_game->lastDump = app::DumpState(*engine).dump();
   return app::web::g_game->lastDump.c_str();
 }
 
@@ -162,8 +190,8 @@ EMSCRIPTEN_KEEPALIVE const char* hoplark_dump() {
 EMSCRIPTEN_KEEPALIVE const char* hoplark_ui_centre(const char* path) {
   static std::string out;
   out.clear();
-  if (!app::web::g_game || !app::web::g_game->session || !path) return "";
-  eng::Engine& engine = app::web::g_game->session->engine();
+  if (!app::web::CurrentEngine() || !path) return "";
+  eng::Engine& engine = *app::web::CurrentEngine();
   eng::Vec2 centre;
   if (!app::UiObjectCentre(engine, path, centre)) return "";
   // The screen sits in the page's surface (bars beside it on a wide page, insets around it on a
@@ -186,19 +214,19 @@ EMSCRIPTEN_KEEPALIVE const char* hoplark_last_round() {
 // come back).
 EMSCRIPTEN_KEEPALIVE void hoplark_set_hidden(int hidden) {
   app::web::WebGame* game = app::web::g_game;
-  if (!game || !game->session || game->hidden == (hidden != 0)) return;
+  if (!game || game->hidden == (hidden != 0)) return;
   game->hidden = hidden != 0;
-  eng::Engine& engine = game->session->engine();
-  if (auto* audio = engine.system<eng::AudioSystem>()) audio->SetSuspended(game->hidden);
+  eng::Engine* engine = app::web::CurrentEngine();  // none while the live game is put away
+  if (auto* audio = engine ? engine->system<eng::AudioSystem>() : nullptr) audio->SetSuspended(game->hidden);
   if (game->hidden) {
     emscripten_pause_main_loop();
     app::web::HoldWakeLock(0);
     app::web::BrowserStorage::FlushNow();
-    engine.log().Info("Page hidden: paused");
+    if (engine) engine->log().Info("Page hidden: paused");
   } else {
     game->stepAfterHidden = true;
     emscripten_resume_main_loop();
-    engine.log().Info("Page shown: resumed");
+    if (engine) engine->log().Info("Page shown: resumed");
   }
 }
 EMSCRIPTEN_KEEPALIVE int hoplark_hidden() { return app::web::g_game && app::web::g_game->hidden ? 1 : 0; }

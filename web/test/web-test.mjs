@@ -12,6 +12,7 @@ import crypto from "node:crypto";
 import puppeteer from "puppeteer-core";
 import { createSiteServer } from "../serve/serve.mjs";
 import { screenEdgeChecks } from "./screen-edge-checks.mjs";
+import { replayChecks } from "./replay-checks.mjs";
 
 const siteDir = path.resolve(process.argv[2] || "build/web");
 const bench = process.argv.includes("--bench");
@@ -739,7 +740,8 @@ try {
     const page = await browser.newPage();
     const state = {};
     for (const [name, check] of [loadingCheck, ...checks, ...phoneChecks, ...appChecks,
-                                 ...screenEdgeChecks({ open, reachMenu, startRound, waitFor })]) {
+                                 ...screenEdgeChecks({ open, reachMenu, startRound, waitFor }),
+                                 ...replayChecks({ open, waitFor, press, reachMenu })]) {
       const started = Date.now();
       try {
         await check(page, base, state, browser, server);
