@@ -80,8 +80,11 @@ EM_JS(void, InstallHelpersInPage, (), {
   h.watchReplay = (bytes) => !!withBytes(bytes, (p, n) => Module._hoplark_watch_replay(p, n));
   h.watching = () => !!Module._hoplark_watching();
   h.leaveReplay = () => Module._hoplark_leave_replay();
-  // The browser's back (a phone's back gesture) leaves a replay being watched.
-  window.addEventListener("popstate", () => { if (Module._hoplark_watching()) Module._hoplark_leave_replay(); });
+  // The browser's back (a phone's back gesture) leaves a replay being watched: a step back off its
+  // history entry, not a late step back onto the entry of the next one.
+  window.addEventListener("popstate", (e) => {
+    if (Module._hoplark_watching() && !(e.state && e.state.hoplarkReplay)) Module._hoplark_leave_replay();
+  });
 });
 
 EM_JS(void, PageWatching, (int watching), {
@@ -90,9 +93,10 @@ EM_JS(void, PageWatching, (int watching), {
 });
 
 
-// Plays a fresh run headlessly, as `hoplark --headless` with these options would (seed, autoplay,
-// rounds, frames, round length, size, density, language, step, player), as fast as it goes; the
-// replay of its best round in the compact form. With `uneven` not 0, each frame's step is the
+// Plays a fresh run with these options as `hoplark --headless` takes them (seed, autoplay, rounds,
+// frames, round length, size, density, language, step, player), as fast as it goes, but with all
+// that a shown run has (decoration too), as the page's own game; the replay of its best round in
+// the compact form. With `uneven` not 0, each frame's step is the
 // --dt one scaled by a factor in [0.5, 1.5) drawn from a generator seeded with it.
 std::optional<std::string> RecordRun(const std::vector<std::string>& args, uint32_t uneven, std::string& error) {
   const std::optional<Options> parsed = ParseOptions(args, error);

@@ -62,7 +62,7 @@ class PageReplays {
   WindowHost& window_;
   std::unique_ptr<GameSession>& live_;
   BuildLive build_;
-  LaunchCounters counters_;     // as the live session left them
+  LaunchCounters counters_;      // as the live session left them
   std::optional<Replay> watch_;  // asked for, not started yet
   std::unique_ptr<ReplayViewer> viewer_;
   bool leave_ = false;  // the page's back, or the page asked

@@ -1,6 +1,6 @@
 // Replays across the two builds, and watching one in the page.
 //   - rounds recorded by the desktop build (`hoplark --headless --record`) with varied seeds,
-//     autoplayers, screens, densities, languages, steps and launches play back in the page to the
+//     autoplayers, screens, densities, languages, steps, launches and drawn or lean runs play back in the page to the
 //     score they claim, through the same states (the fingerprint before their last frame);
 //   - rounds recorded in the page (played at once with uneven steps, and live on the page's own
 //     animation frames with real key presses) play back on the desktop (`--replay`, exit 0);
@@ -127,7 +127,9 @@ export function replayChecks({ open, waitFor, press, reachMenu }) {
             const first = await run(["--headless", "--quiet", ...prefs, ...args], dir);
             if (first.status !== 0) return { args, problem: `first launch exit ${first.status}: ${first.err.slice(-300)}` };
           }
-          const r = await run(["--headless", "--quiet", ...prefs, ...args, "--record", file], dir);
+          // A run with a dump is drawn in full (decoration too); one without leaves what shows out.
+          const full = n % 2 === 1 ? ["--dump", path.join(dir, `d${n}.json`)] : [];
+          const r = await run(["--headless", "--quiet", ...prefs, ...args, ...full, "--record", file], dir);
           if (r.status !== 0) return { args, problem: `desktop exit ${r.status}: ${r.err.slice(-300)}` };
           return { args, file, scores: r.out.split("\n").filter((l) => l.startsWith("round")).map(scoreOf) };
         }));
