@@ -181,6 +181,10 @@ export function replayChecks({ open, waitFor, press, reachMenu }) {
           return row;
         }));
         failures(rows, "page rounds");
+        // Uneven steps are in the replays as the page made them: a step of its own in most frames.
+        const uneven = await p.evaluate((b) => hoplark.replayText(new Uint8Array(b)), made[1]);
+        const stepLines = uneven.split("\n").filter((l) => /^\d+ dt /.test(l)).length;
+        if (stepLines < 100) throw new Error(`${stepLines} step changes in a round of uneven steps`);
         // And on the desktop, a page round edited fails (exit 3: another score or other states).
         const text = await p.evaluate((b) => hoplark.replayText(new Uint8Array(b)), made[0]);
         for (const [how, edit] of Object.entries(tamper)) {
