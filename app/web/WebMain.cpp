@@ -87,8 +87,9 @@ void FollowThePhone(WebGame& game) {
 void Frame() {
   const double startedAt = emscripten_get_now();
   WebGame& game = *g_game;
+  // A replay being watched takes no pointer, nor does the menu after it in the frame it ends.
+  if (game.replays->watching()) DropPagePointer();
   if (game.replays->Frame()) {  // a replay is being watched
-    DropPagePointer();
     HoldWakeLock(!game.hidden);
     game.workMs += emscripten_get_now() - startedAt;
     EM_ASM({ if (Module.afterFrame) Module.afterFrame(); });

@@ -245,6 +245,7 @@ export function replayChecks({ open, waitFor, press, reachMenu }) {
         await open(p, base);
         await reachMenu(p);
         const before = (await p.evaluate(() => hoplark.dump())).prefs;
+        const play = await p.evaluate(() => hoplark.uiCentre("Canvas/scr_main/btn_play"));
         await press(p, "Canvas/scr_main/btn_leaderboard");
         await waitFor(p, "the own row's watch mark", () => hoplark.dump().ui["Canvas/scr_leaderboard/Row0/watch"]?.active, 10000);
         await press(p, "Canvas/scr_leaderboard/Row0");
@@ -253,8 +254,12 @@ export function replayChecks({ open, waitFor, press, reachMenu }) {
         if (!mark || !mark.active || mark.text !== "REPLAY") throw new Error(`no "REPLAY" mark: ${JSON.stringify(mark)}`);
         // It plays: the replay's round starts (its own store, not the player's).
         await waitFor(p, "the replayed round", () => hoplark.dump().globals.gameState === 1, 20000);
+        // A tap while watching goes nowhere: not into the replay, nor onto the menu that follows.
+        await p.mouse.click(play[0], play[1]);
         await p.keyboard.press("Escape");
         await waitFor(p, "the game back on the menu", () => !hoplark.watching() && hoplark.dump()?.screens.scr_main, 10000);
+        await new Promise((r) => setTimeout(r, 500));
+        if ((await p.evaluate(() => hoplark.dump())).globals.gameState !== 0) throw new Error("a tap made while watching started a round");
         // Back: the browser's back button (a phone's back gesture) leaves it too.
         const own = await p.evaluate(() => [...hoplark.exportReplay(true)]);
         const watched = await p.evaluate((b) => hoplark.watchReplay(new Uint8Array(b)), own);
