@@ -110,8 +110,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # SDL opens the GL libraries itself at run time, so dpkg-shlibdeps cannot see them: EGL for
 # Wayland, KMS and the offscreen driver of --headless --screenshot, GLX's libGL for X11 (whose
-# Mesa driver brings the software renderer). cpack adds what dpkg-shlibdeps finds after these.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libegl1, libgl1")
+# Mesa driver brings the software renderer). The game opens libcurl itself too, on its first request
+# to a score service. cpack adds what dpkg-shlibdeps finds after these.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libegl1, libgl1, libcurl4")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_GENERATOR DEB)
 # Read by cpack when it runs: the files' time in the package, unless the caller sets another.

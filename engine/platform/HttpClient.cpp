@@ -1,20 +1,14 @@
 #include "engine/platform/HttpClient.h"
 
-#include <curl/curl.h>
-
 #include <cctype>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
+
+#include "engine/platform/CurlLibrary.h"
 
 namespace eng {
 
 namespace {
-
-void InitCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 size_t AppendBody(char* data, size_t size, size_t count, void* out) {
   static_cast<std::string*>(out)->append(data, size * count);
@@ -85,44 +79,45 @@ bool IsUsableServiceUrl(const std::string& url, bool allowPlainHttp, std::string
 HttpResponse Fetch(const HttpRequest& request, bool allowPlainHttp) {
   HttpResponse response;
   if (!IsUsableServiceUrl(request.url, allowPlainHttp, response.error)) return response;
-  InitCurlOnce();
-  const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+  const CurlLibrary* lib = CurlLibrary::Get(response.error);
+  if (!lib) return response;
+  const std::unique_ptr<CURL, decltype(lib->easyCleanup)> curl(lib->easyInit(), lib->easyCleanup);
   if (!curl) {
     response.error = "no HTTP client";
     return response;
   }
   CURL* c = curl.get();
-  curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, request.connectSeconds);
-  curl_easy_setopt(c, CURLOPT_TIMEOUT, request.totalSeconds);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, AppendBody);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &response.body);
-  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, ReadHeader);
-  curl_easy_setopt(c, CURLOPT_HEADERDATA, &response.retryAfter);
-  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
-  curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(request.cancel));
-  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  lib->easySetopt(c, CURLOPT_URL, request.url.c_str());
+  lib->easySetopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  lib->easySetopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+  lib->easySetopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  lib->easySetopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  lib->easySetopt(c, CURLOPT_NOSIGNAL, 1L);
+  lib->easySetopt(c, CURLOPT_CONNECTTIMEOUT, request.connectSeconds);
+  lib->easySetopt(c, CURLOPT_TIMEOUT, request.totalSeconds);
+  lib->easySetopt(c, CURLOPT_WRITEFUNCTION, AppendBody);
+  lib->easySetopt(c, CURLOPT_WRITEDATA, &response.body);
+  lib->easySetopt(c, CURLOPT_HEADERFUNCTION, ReadHeader);
+  lib->easySetopt(c, CURLOPT_HEADERDATA, &response.retryAfter);
+  lib->easySetopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
+  lib->easySetopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(request.cancel));
+  lib->easySetopt(c, CURLOPT_NOPROGRESS, 0L);
+  lib->easySetopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str());
   if (!request.body.empty() || request.method == "POST") {
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    lib->easySetopt(c, CURLOPT_POSTFIELDS, request.body.data());
+    lib->easySetopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
   }
   curl_slist* headers = nullptr;
-  for (const std::string& header : request.headers) headers = curl_slist_append(headers, header.c_str());
-  const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerList(headers, curl_slist_free_all);
-  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
-  const CURLcode code = curl_easy_perform(c);
+  for (const std::string& header : request.headers) headers = lib->slistAppend(headers, header.c_str());
+  const std::unique_ptr<curl_slist, decltype(lib->slistFreeAll)> headerList(headers, lib->slistFreeAll);
+  lib->easySetopt(c, CURLOPT_HTTPHEADER, headers);
+  const CURLcode code = lib->easyPerform(c);
   if (code != CURLE_OK) {
-    response.error = curl_easy_strerror(code);
+    response.error = lib->easyStrerror(code);
     response.body.clear();
     return response;
   }
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
+  lib->easyGetinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
   return response;
 }
 
