@@ -30,6 +30,16 @@ void SetSampling(GLint wrap) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
 }
 
+#ifndef __EMSCRIPTEN__  // WebGL has no swizzle
+// Where the bound texture's sampled channels come from.
+void SetSwizzle(GLint r, GLint g, GLint b, GLint a) {
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, r);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, g);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, b);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, a);
+}
+#endif
+
 void DescribeQuadVertex() {
   constexpr auto stride = static_cast<GLsizei>(sizeof(QuadVertex));
   glEnableVertexAttribArray(0);
@@ -350,11 +360,34 @@ GLuint GlDevice::TextureName(const Texture* texture) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, t.gpuHandle);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.pixels().data());
+    if (t.whiteWithAlpha()) {
+      UploadWhiteWithAlpha(t);
+    } else {
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.pixels().data());
+#ifndef __EMSCRIPTEN__
+      // The same name may have held white-with-alpha pixels, read through a swizzle.
+      SetSwizzle(GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA);
+#endif
+    }
     SetSampling(GL_REPEAT);
     t.MarkUploaded();
   }
   return t.gpuHandle;
+}
+
+void GlDevice::UploadWhiteWithAlpha(const Texture& t) {
+  std::vector<uint8_t> alpha = t.AlphaPixels();
+#ifdef __EMSCRIPTEN__
+  // WebGL has no swizzle: white luminance beside the alpha, half of RGBA.
+  std::vector<uint8_t> pairs(alpha.size() * 2u, 255);
+  for (size_t i = 0; i < alpha.size(); ++i) pairs[i * 2u + 1u] = alpha[i];
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, t.width(), t.height(), 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
+               pairs.data());
+#else
+  // One byte a pixel, read back as white with that alpha: a quarter of RGBA, the same samples.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t.width(), t.height(), 0, GL_RED, GL_UNSIGNED_BYTE, alpha.data());
+  SetSwizzle(GL_ONE, GL_ONE, GL_ONE, GL_RED);
+#endif
 }
 
 GLuint GlDevice::MaskInAlphaName(const Texture& main, const Texture& mask) {

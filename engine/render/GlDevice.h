@@ -69,6 +69,8 @@ class GlDevice {
   GlDevice(Log& log, void* context, uint32_t windowId);
   bool Init();
   bool EnsureBlurProgram();
+  // Uploads a white-with-alpha texture (bound on unit 0) keeping only what varies.
+  void UploadWhiteWithAlpha(const Texture& texture);
   static void ReleaseFromRegistry(void* device, GpuObjectKind kind, uint32_t handle);
   void FlushReleases();
   void EnsureIndexCapacity(int quads);

@@ -24,6 +24,19 @@ std::vector<uint8_t> Sized(int width, int height, std::vector<uint8_t> rgba) {
   return rgba;
 }
 
+// One byte a pixel, exactly width * height of them.
+std::vector<uint8_t> SizedAlpha(int width, int height, std::vector<uint8_t> alpha) {
+  const size_t want = static_cast<size_t>(width) * static_cast<size_t>(height);
+  if (alpha.size() != want) alpha.resize(want, 255);
+  return alpha;
+}
+
+std::vector<uint8_t> WhiteWithAlpha(const std::vector<uint8_t>& alpha) {
+  std::vector<uint8_t> rgba(alpha.size() * 4u, 255);
+  for (size_t i = 0; i < alpha.size(); ++i) rgba[i * 4u + 3u] = alpha[i];
+  return rgba;
+}
+
 // Decoded RGBA pixels of the PNG at path, bottom row first (free with stbi_image_free), or nullptr
 // with why filled in. The file is read through the regular-file check first, so a FIFO, a device
 // or an oversized file is refused at once instead of blocking or filling the memory.
@@ -79,6 +92,21 @@ std::shared_ptr<Texture> Texture::FromSource(int width, int height, std::functio
   return std::make_shared<Texture>(width, height, std::move(make), std::move(name), MadeLater{});
 }
 
+std::shared_ptr<Texture> Texture::FromAlphaSource(int width, int height,
+                                                  std::function<std::vector<uint8_t>()> makeAlpha, std::string name) {
+  auto texture = FromSource(width, height, std::move(makeAlpha), std::move(name));
+  texture->alphaSource_ = true;
+  return texture;
+}
+
+std::vector<uint8_t> Texture::AlphaPixels() const {
+  if (whiteWithAlpha()) return SizedAlpha(width_, height_, make_());
+  const std::vector<uint8_t>& rgba = pixels();
+  std::vector<uint8_t> alpha(rgba.size() / 4u);
+  for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = rgba[i * 4u + 3u];
+  return alpha;
+}
+
 void Texture::ReadFile() const {
   Log& log = *pendingLog_;
   pendingLog_ = nullptr;  // one attempt, so a bad file warns once
@@ -106,7 +134,7 @@ void Texture::ReadFile() const {
 void Texture::ReadAgain() const {
   released_ = false;
   if (make_) {
-    pixels_ = Sized(width_, height_, make_());
+    pixels_ = alphaSource_ ? WhiteWithAlpha(SizedAlpha(width_, height_, make_())) : Sized(width_, height_, make_());
     return;
   }
   int w = 0, h = 0;
@@ -142,6 +170,7 @@ void Texture::SetPixels(std::vector<uint8_t> rgba) {
   released_ = false;            // no need to read the file again: the new pixels replace it
   fromFile_ = false;
   make_ = nullptr;
+  alphaSource_ = false;
   pixels_ = Sized(width_, height_, std::move(rgba));
   ++version_;
 }
@@ -157,6 +186,13 @@ bool Texture::opaque() const {
   if (opaqueVersion_ != version_) {
     // A source texture's pixels made only for this are not kept: drawing order asks every frame,
     // before the upload, and keeping them would hold every atlas's RGBA at once.
+    if (released_ && alphaSource_) {  // the alpha alone decides; no RGBA form is made for it
+      const std::vector<uint8_t> alpha = SizedAlpha(width_, height_, make_());
+      opaque_ = !alpha.empty();
+      for (size_t i = 0; i < alpha.size() && opaque_; ++i) opaque_ = alpha[i] == 255;
+      opaqueVersion_ = version_;
+      return opaque_;
+    }
     std::vector<uint8_t> made;
     if (released_ && make_) made = Sized(width_, height_, make_());
     const std::vector<uint8_t>& rgba = made.empty() ? pixels() : made;

@@ -40,6 +40,11 @@ class Texture : public std::enable_shared_from_this<Texture> {
   // them once uploaded. Call SourceChanged when what `make` returns changes.
   static std::shared_ptr<Texture> FromSource(int width, int height, std::function<std::vector<uint8_t>()> make,
                                              std::string name);
+  // Like FromSource for white pixels whose alpha alone varies: `makeAlpha` returns one byte a
+  // pixel. pixels() still gives RGBA8; the backend keeps only the alpha (a quarter of the memory)
+  // and samples it as white with that alpha.
+  static std::shared_ptr<Texture> FromAlphaSource(int width, int height,
+                                                  std::function<std::vector<uint8_t>()> makeAlpha, std::string name);
 
   int width() const {
     ReadIfPending();
@@ -69,6 +74,11 @@ class Texture : public std::enable_shared_from_this<Texture> {
   void SourceChanged();
   // Every pixel fully opaque (worked out once per version). False without CPU pixels.
   bool opaque() const;
+  // True for a FromAlphaSource texture that still makes its pixels from its source: white, and
+  // AlphaPixels() holds all there is to it.
+  bool whiteWithAlpha() const { return alphaSource_ && make_ != nullptr; }
+  // One byte a pixel, bottom row first: the source's alpha (whiteWithAlpha), else the pixels' alpha.
+  std::vector<uint8_t> AlphaPixels() const;
 
   // Backend-owned GPU handle (0 when not uploaded); released by the backend's deleter.
   uint32_t gpuHandle = 0;
@@ -104,6 +114,7 @@ class Texture : public std::enable_shared_from_this<Texture> {
   mutable bool fromFile_ = false;               // pixels are exactly the file's, so they can be read again
   mutable bool released_ = false;               // the CPU copy is dropped until asked for
   std::function<std::vector<uint8_t>()> make_;  // FromSource: makes the current pixels
+  bool alphaSource_ = false;                    // make_ gives one alpha byte a pixel of white
   uint32_t version_ = 1;
   mutable uint32_t opaqueVersion_ = 0;
   mutable bool opaque_ = false;

@@ -9,13 +9,6 @@ constexpr int kPadding = 1;  // empty pixels between glyphs so filtering never b
 
 int AtlasWidthFor(int pixelSize) { return pixelSize <= 48 ? 512 : (pixelSize <= 128 ? 1024 : 2048); }
 
-// White pixels whose alpha is the coverage, as the texture wants them.
-std::vector<uint8_t> WhiteWithAlpha(const std::vector<uint8_t>& coverage) {
-  std::vector<uint8_t> rgba(coverage.size() * 4u, 255);
-  for (size_t i = 0; i < coverage.size(); ++i) rgba[i * 4u + 3u] = coverage[i];
-  return rgba;
-}
-
 // Halo keys sit above every glyph index a font can have.
 constexpr uint32_t kHaloKey = 0x80000000u;
 
@@ -172,9 +165,10 @@ const AtlasGlyph* GlyphAtlas::GetHalo(Font& font, uint32_t glyphIndex) {
 void GlyphAtlas::Upload() {
   if (!dirty_ && texture_) return;
   if (!texture_ || texture_->width() != width_ || texture_->height() != height_) {
-    // The RGBA form is made from the coverage when needed and dropped once on the GPU.
-    texture_ = Texture::FromSource(
-        width_, height_, [coverage = coverage_] { return WhiteWithAlpha(*coverage); }, name_);
+    // White with the coverage as alpha: the GPU keeps the coverage alone, and an RGBA form is made
+    // only for whoever asks for the pixels.
+    texture_ = Texture::FromAlphaSource(
+        width_, height_, [coverage = coverage_] { return *coverage; }, name_);
   } else {
     texture_->SourceChanged();
   }

@@ -1,5 +1,6 @@
 // [Render][Texture] Once a PNG texture is on the GPU its CPU pixels are dropped; pixels() reads the
-// file again, so readers still see the file's pixels. Textures made from pixels keep theirs.
+// file again, so readers still see the file's pixels. Textures made from pixels keep theirs; a
+// white-with-alpha source keeps only its alpha on the GPU and still draws and reads as white.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -118,6 +119,54 @@ TEST_F(TextureRelease, ASourceTextureMakesItsPixelsWhenNeededAndDropsThemOnceUpl
   DrawAndCheck(texture);
   EXPECT_FALSE(texture->pixelsReleased());
   EXPECT_EQ(texture->pixels(), kept);
+}
+
+TEST_F(TextureRelease, AnAlphaSourceTextureIsWhiteWithItsAlphaOnScreenAndToReaders) {
+  // 8 x 8 coverage, bottom row first: full on the left half, a third on the right, a clear top row.
+  std::vector<uint8_t> coverage(64);
+  for (int i = 0; i < 64; ++i) coverage[static_cast<size_t>(i)] = i >= 56 ? 0 : (i % 8 < 4 ? 255 : 85);
+  int made = 0;
+  auto texture = eng::Texture::FromAlphaSource(
+      8, 8,
+      [&] {
+        ++made;
+        return coverage;
+      },
+      "coverage");
+  ASSERT_TRUE(texture->whiteWithAlpha());
+  EXPECT_FALSE(texture->opaque());
+  EXPECT_TRUE(texture->pixelsReleased()) << "the alpha alone tells opacity";
+  EXPECT_EQ(texture->AlphaPixels(), coverage);
+  std::vector<uint8_t> rgba(64 * 4, 255);
+  for (size_t i = 0; i < 64; ++i) rgba[i * 4 + 3] = coverage[i];
+  const auto plain = eng::Texture::FromPixels(8, 8, rgba, "plain");
+
+  // Drawn as a tinted sprite, blended over the background: the same frame as its RGBA form.
+  sprite_ = AddSprite("shown", {0, 0, 0}, Color(0.2f, 0.6f, 1.0f, 1.0f));
+  sprite_->size = {2.0f, 2.0f};
+  camera->backgroundColor = {0.5f, 0.0f, 0.0f, 1.0f};
+  sprite_->setSprite(plain);
+  const auto expected = DrawFrame();
+  sprite_->setSprite(texture);
+  const auto frame = DrawFrame();
+  ASSERT_TRUE(expected && frame);
+  EXPECT_NE(texture->gpuHandle, 0u);
+  EXPECT_EQ(frame->pixels(), expected->pixels());
+  EXPECT_LT(MaxChannelDifference(PixelAt(*frame, 16, 16), Color(0.2f, 0.6f, 1.0f, 1.0f)), 2.0f / 255.0f);
+  EXPECT_TRUE(texture->pixelsReleased()) << "no RGBA copy is kept once uploaded";
+
+  EXPECT_EQ(texture->pixels(), rgba);  // readers still see white with the alpha
+  coverage.assign(64, 255);
+  texture->SourceChanged();
+  EXPECT_TRUE(texture->opaque());
+  texture->SetPixels(plain->pixels());
+  EXPECT_FALSE(texture->whiteWithAlpha()) << "pixels set by hand are kept whole";
+  const auto again = DrawFrame();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->pixels(), expected->pixels()) << "the same GL texture, now holding RGBA, reads it unchanged";
+  std::vector<uint8_t> plainAlpha(64);
+  for (size_t i = 0; i < 64; ++i) plainAlpha[i] = rgba[i * 4 + 3];
+  EXPECT_EQ(texture->AlphaPixels(), plainAlpha) << "then the alpha comes from those pixels";
 }
 
 }  // namespace
