@@ -1,5 +1,9 @@
 #include "app/WindowHost.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <iostream>
 
 #include "app/FrameStatsFile.h"
@@ -59,6 +63,13 @@ std::unique_ptr<WindowHost> WindowHost::Open(std::optional<int> width, std::opti
     std::cerr << "hoplark: no display is available\n";
     return nullptr;
   }
+#if defined(__GLIBC__)
+  // Blocks of 64 KB and more (decoded images, texture uploads, the driver's staging) get pages of
+  // their own, handed back when freed. glibc's own threshold grows with the first large block
+  // freed and then keeps such blocks in the heap, whose freed pages stay resident.
+  mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+#endif
   auto impl = std::make_unique<Impl>();
   impl->startedAt = startedAt;
   eng::SdlWindowOptions options;

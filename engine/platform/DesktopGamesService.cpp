@@ -100,6 +100,8 @@ DesktopGamesService::OpenResult DesktopGamesService::TryOpen(std::string& reason
   };
   if (rc != SQLITE_OK) return fail(rc);
   sqlite3_busy_timeout(db_, 200);
+  // Touched at launch and at each new best: no lookaside slots (120 KB a connection).
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_LOOKASIDE, nullptr, 0, 0);
   // Checked before anything is written, so that a file set aside keeps the bytes it had.
   // A cut or scribbled file often still opens; one walk over its pages finds that.
   SqliteStatement check;

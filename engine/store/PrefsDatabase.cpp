@@ -73,6 +73,8 @@ std::unique_ptr<PrefsDatabase> PrefsDatabase::Open(const std::string& path, DbOp
   int rc = sqlite3_open_v2(path.c_str(), &db->db_, flags, nullptr);
   if (rc != SQLITE_OK) return Fail(failure, Classify(rc), db->db_ ? sqlite3_errmsg(db->db_) : sqlite3_errstr(rc));
   sqlite3_busy_timeout(db->db_, busyWaitMs < 0 ? kBusyTimeoutMs : busyWaitMs);
+  // A few rows read at launch and written at save points: no lookaside slots (120 KB a connection).
+  sqlite3_db_config(db->db_, SQLITE_DBCONFIG_LOOKASIDE, nullptr, 0, 0);
   // The file may come from anywhere: no schema tricks, no functions run on its behalf.
   sqlite3_db_config(db->db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db->db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
