@@ -52,6 +52,23 @@ void DescribeQuadVertex() {
   glVertexAttribIPointer(3, 4, GL_UNSIGNED_BYTE, stride, reinterpret_cast<const void*>(offsetof(QuadVertex, useMain)));
 }
 
+// A blur pass's vertex: the pass's step between taps rides on every vertex instead of in a
+// uniform (llvmpipe sets aside a 1 MB constant upload buffer for the first uniform drawn with).
+struct BlurVertex {
+  float x, y, u, v;
+  float stepX, stepY;
+};
+
+void DescribeBlurVertex() {
+  constexpr auto stride = static_cast<GLsizei>(sizeof(BlurVertex));
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(BlurVertex, x)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(BlurVertex, u)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(BlurVertex, stepX)));
+}
+
 // A quad over the whole target with uv 0..1.
 void FullTargetQuad(QuadVertex (&v)[4], QuadMode mode, const Color& color, uint8_t useMain, uint8_t useMask) {
   const Color snapped = OnByteGrid(color);
@@ -128,6 +145,8 @@ void GlDevice::AbandonAll() {
   frameArray_.Release();
   blitVertices_.Release();
   blitArray_.Release();
+  blurVertices_.Release();
+  blurArray_.Release();
   indices_.Release();
 }
 
@@ -159,6 +178,12 @@ bool GlDevice::Init() {
     DescribeQuadVertex();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_.get());
   }
+  blurVertices_ = GlBuffer(gl::NewBuffer());
+  blurArray_ = GlVertexArray(gl::NewVertexArray());
+  glBindVertexArray(blurArray_.get());
+  glBindBuffer(GL_ARRAY_BUFFER, blurVertices_.get());
+  DescribeBlurVertex();
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_.get());
   glBindVertexArray(0);
   EnsureIndexCapacity(256);
 
@@ -309,20 +334,22 @@ bool GlDevice::EnsureBlurProgram() {
   // compiler state on a software rasteriser).
   if (blurProgram_) return blurProgram_->IsValid();
   if (!BuildProgram(blurProgram_, shaders::kBlurVertex, shaders::kBlurFragment, log_)) return false;
-  glUseProgram(blurProgram_->get());
-  glUniform1i(blurProgram_->Uniform("u_source"), 0);
-  blurStep_ = blurProgram_->Uniform("u_step");
+  // The sampler reads unit 0, its default: setting it would be the program's only uniform.
   return true;
 }
 
 void GlDevice::BlurPass(const Texture& source, const Vec2& step) {
   if (!MakeCurrent() || !EnsureBlurProgram()) return;
-  QuadVertex v[4];
-  FullTargetQuad(v, QuadMode::Sprite, Color(1.0f), 0, 0);
+  BlurVertex v[4];
+  for (int c = 0; c < 4; ++c) {
+    const float u = kCorner01[c][0], w = kCorner01[c][1];
+    v[c] = {u * 2.0f - 1.0f, w * 2.0f - 1.0f, u, w, step.x, step.y};
+  }
   const GLuint sourceName = TextureName(&source);
-  UploadAndBindQuads(v, 4, blitVertices_, blitArray_);
+  glBindVertexArray(blurArray_.get());
+  glBindBuffer(GL_ARRAY_BUFFER, blurVertices_.get());
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(v)), v, GL_STREAM_DRAW);
   glUseProgram(blurProgram_->get());
-  glUniform2f(blurStep_, step.x, step.y);
   glDisable(GL_BLEND);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, sourceName);

@@ -90,12 +90,13 @@ class GlDevice {
   std::unique_ptr<GlProgram> quadProgram_;      // one fetch: no separate mask
   std::unique_ptr<GlProgram> twoFetchProgram_;  // main and mask textures; null until first needed
   std::unique_ptr<GlProgram> blurProgram_;      // null until the first blur
-  GLint blurStep_ = -1;
   GlTexture white_;
   GlBuffer frameVertices_;
   GlVertexArray frameArray_;
   GlBuffer blitVertices_;
   GlVertexArray blitArray_;
+  GlBuffer blurVertices_;
+  GlVertexArray blurArray_;
   GlBuffer indices_;
   int indexCapacity_ = 0;  // quads
   std::vector<std::pair<GpuObjectKind, uint32_t>> pendingReleases_;

@@ -80,9 +80,12 @@ void main() {
 const char* const kBlurVertex = R"(#version 300 es
 layout(location = 0) in vec2 a_position;
 layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec2 a_step;
 out vec2 v_uv;
+flat out vec2 v_step;
 void main() {
   v_uv = a_uv;
+  v_step = a_step;
   gl_Position = vec4(a_position, 0.0, 1.0);
 }
 )";
@@ -91,12 +94,12 @@ void main() {
 const char* const kBlurFragment = R"(#version 300 es
 precision highp float;
 uniform sampler2D u_source;
-uniform vec2 u_step;
 in vec2 v_uv;
+flat in vec2 v_step;  // from one texel to the next along the pass, in uv
 out vec4 o_color;
 void main() {
-  vec2 near = u_step * 1.3846153846;
-  vec2 far = u_step * 3.2307692308;
+  vec2 near = v_step * 1.3846153846;
+  vec2 far = v_step * 3.2307692308;
   vec4 c = texture(u_source, v_uv) * 0.2270270270;
   c += (texture(u_source, v_uv + near) + texture(u_source, v_uv - near)) * 0.3162162162;
   c += (texture(u_source, v_uv + far) + texture(u_source, v_uv - far)) * 0.0702702703;

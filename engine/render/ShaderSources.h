@@ -9,8 +9,9 @@ extern const char* const kQuadVertex;
 extern const char* const kQuadFragment;
 extern const char* const kQuadFragmentOneFetch;
 
-// One direction of the separable Gaussian blur ("Custom/BlurEffect"); u_step is the sampling
-// step in texture coordinates (one source texel along the pass's axis, times the blur size).
+// One direction of the separable Gaussian blur ("Custom/BlurEffect"); the vertex attribute a_step
+// (location 2) is the sampling step in texture coordinates (one source texel along the pass's
+// axis, times the blur size).
 extern const char* const kBlurVertex;
 extern const char* const kBlurFragment;
 
