@@ -52,7 +52,8 @@ void DeliverPagePointer(eng::Engine& engine) {
     // A release outside the canvas stays outside; far-off points are held near it.
     const auto near = [](double f) { return static_cast<float>(std::fmin(std::fmax(f, -4.0), 5.0)); };
     const eng::Vec2 at = eng::SurfaceToScreen(
-        device, eng::SdlWindowToScreen(near(k.fx), near(k.fy), 1, 1, eng::SurfaceWidth(device), eng::SurfaceHeight(device)));
+        device,
+        eng::SdlWindowToScreen(near(k.fx), near(k.fy), 1, 1, eng::SurfaceWidth(device), eng::SurfaceHeight(device)));
     switch (k.kind) {
       case PagePointerKind::Down: input.PointerDown(at); break;
       case PagePointerKind::Move: input.PointerMove(at); break;

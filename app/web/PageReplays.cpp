@@ -92,12 +92,11 @@ EM_JS(void, PageWatching, (int watching), {
   else if (history.state && history.state.hoplarkReplay) history.back();
 });
 
-
 // Plays a fresh run with these options as `hoplark --headless` takes them (seed, autoplay, rounds,
 // frames, round length, size, density, language, step, player), as fast as it goes, but with all
 // that a shown run has (decoration too), as the page's own game; the replay of its best round in
-// the compact form. With `uneven` not 0, each frame's step is the
-// --dt one scaled by a factor in [0.5, 1.5) drawn from a generator seeded with it.
+// the compact form. With `uneven` not 0, each frame's step is the --dt one scaled by a factor in
+// [0.5, 1.5) drawn from a generator seeded with it.
 std::optional<std::string> RecordRun(const std::vector<std::string>& args, uint32_t uneven, std::string& error) {
   const std::optional<Options> parsed = ParseOptions(args, error);
   if (!parsed) return std::nullopt;

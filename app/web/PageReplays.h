@@ -23,7 +23,8 @@ namespace app::web {
 // tests and a player's console (the page's hoplark.exportReplay, checkReplay, recordRun,
 // replayText, watchReplay, watching, leaveReplay): the replay of the page's run, a replay played
 // to its end at once, and a fresh run played at once with command-line options. Those play in a
-// session of their own too: the game's registry is process-wide, so only one session lives at a time.
+// session of their own too: the game's registry is process-wide, so only one session lives at a
+// time. After a replay was watched or played, the page's run (and its export) starts anew.
 class PageReplays {
  public:
   // Makes the live session into `live`, running `beforeScene` (may be empty) before its scene is built.
