@@ -30,11 +30,13 @@ const char* kUsage =
     "usage: hoplark-scores serve  [--db CONNINFO] [--read-db CONNINFO] [--listen ADDR] [--port N]\n"
     "                             [--port-file FILE]\n"
     "                             [--threads N] [--cert FILE --key FILE] [--trust-proxy]\n"
+    "                             [--allow-origin ORIGIN]...\n"
     "                             [--address-rate R] [--address-burst B] [--signup-rate R]\n"
     "                             [--signup-burst B] [--submit-rate R] [--submit-burst B]\n"
     "       hoplark-scores verify [--db CONNINFO] [--lease SECONDS] [--max-seconds S] [--max-frames N]\n"
     "       hoplark-scores migrate [--db CONNINFO]\n"
     "CONNINFO is a libpq connection string; by default HOPLARK_SCORES_DB, else libpq's PG* variables.\n"
+    "--allow-origin lets the web page at ORIGIN (https://host[:port]) call the service from a browser.\n"
     "--port 0 takes any free port; --port-file receives the port actually bound.\n";
 
 struct Args {
@@ -74,7 +76,8 @@ bool Parse(int argc, char** argv, Args& a) {
     kLease,
     kMaxS,
     kMaxF,
-    kReadDb
+    kReadDb,
+    kOrigin
   };
   static const option opts[] = {{"db", required_argument, nullptr, kDb},
                                 {"read-db", required_argument, nullptr, kReadDb},
@@ -94,6 +97,7 @@ bool Parse(int argc, char** argv, Args& a) {
                                 {"lease", required_argument, nullptr, kLease},
                                 {"max-seconds", required_argument, nullptr, kMaxS},
                                 {"max-frames", required_argument, nullptr, kMaxF},
+                                {"allow-origin", required_argument, nullptr, kOrigin},
                                 {nullptr, 0, nullptr, 0}};
   optind = 2;
   int c;
@@ -119,6 +123,12 @@ bool Parse(int argc, char** argv, Args& a) {
         case kLease: a.lease = std::stod(v); break;
         case kMaxS: a.maxSeconds = std::stod(v); break;
         case kMaxF: a.maxFrames = std::stoll(v); break;
+        case kOrigin:
+          if (std::string why; !a.api.cors.Allow(v, why)) {
+            std::fprintf(stderr, "hoplark-scores: --allow-origin: %s\n", why.c_str());
+            return false;
+          }
+          break;
         default: return false;
       }
     }

@@ -104,6 +104,7 @@ void Api::Route(httplib::Server& server, const char* method, const char* pattern
 
 void Api::Mount(httplib::Server& server) {
   server.set_payload_max_length(settings_.maxBody);
+  settings_.cors.Mount(server);
   Route(server, "POST", "/v1/players", "/v1/players", &Api::AddPlayer);
   Route(server, "PATCH", "/v1/players/me", "/v1/players/me", &Api::RenamePlayer);
   Route(server, "POST", "/v1/runs", "/v1/runs", &Api::SubmitRun);

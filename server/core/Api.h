@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
+#include "core/Cors.h"
 #include "core/DbPool.h"
 #include "core/Metrics.h"
 #include "core/RateLimiter.h"
@@ -16,6 +17,7 @@ struct ApiSettings {
   double signupRate = 1, signupBurst = 20;      // POST /v1/players, per client address
   double submitRate = 1, submitBurst = 10;      // POST /v1/runs, per player
   bool trustProxy = false;  // take the client address from X-Forwarded-For (behind our own balancer)
+  CorsPolicy cors;          // the web pages that may call the API from a browser (none by default)
 };
 
 // The JSON API over HTTP. Holds no state but rate buckets and metrics: any number of front ends
