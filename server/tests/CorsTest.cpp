@@ -106,8 +106,8 @@ TEST_F(CorsTest, AnAllowedPageMayCallTheApiAndReadEveryAnswer) {
   EXPECT_EQ(signup->get_header_value("Access-Control-Allow-Origin"), kPage);
   EXPECT_EQ(signup->get_header_value("Vary"), "Origin");
   EXPECT_EQ(signup->get_header_value("Access-Control-Expose-Headers"), "Retry-After");
-  for (const auto& [path, status] : {std::pair{"/v1/leaderboards/best/top", 200}, {"/v1/runs/99", 404},
-                                     {"/v1/no-such-thing", 404}}) {
+  for (const auto& [path, status] :
+       {std::pair{"/v1/leaderboards/best/top", 200}, {"/v1/runs/99", 404}, {"/v1/no-such-thing", 404}}) {
     const auto res = http.Get(path, fromPage);
     ASSERT_TRUE(res) << path;
     EXPECT_EQ(res->status, status) << path;
@@ -119,8 +119,8 @@ TEST_F(CorsTest, AnAllowedPageMayCallTheApiAndReadEveryAnswer) {
   EXPECT_EQ(unauthorised->get_header_value("Access-Control-Allow-Origin"), kPage);
 
   // Any other page, or one that only looks like it, is told nothing it could read.
-  for (const char* other : {"https://evil.example", "http://127.0.0.1:5174", "null", "http://127.0.0.1:5173.evil.example",
-                            "https://game.example.evil.example"}) {
+  for (const char* other : {"https://evil.example", "http://127.0.0.1:5174", "null",
+                            "http://127.0.0.1:5173.evil.example", "https://game.example.evil.example"}) {
     const auto preflight = Preflight(http, other, "/v1/runs");
     ASSERT_TRUE(preflight) << other;
     EXPECT_EQ(preflight->status, 403) << other;
