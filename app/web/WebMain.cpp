@@ -19,6 +19,7 @@
 #include "app/ScriptPlayer.h"
 #include "app/StateDump.h"
 #include "app/WindowHost.h"
+#include "app/web/BrowserFetch.h"
 #include "app/web/BrowserServices.h"
 #include "app/web/BrowserStorage.h"
 #include "app/web/PageInsets.h"
@@ -55,6 +56,9 @@ struct WebGame {
   // Replays watched in place of the live session, which is then built anew from these options.
   SessionOptions sessionOptions;
   std::unique_ptr<PageReplays> replays;
+  // The live session's games service, the shared board over fetch (the session's engine owns it:
+  // it goes with the session, and answers still on their way then find nobody).
+  std::weak_ptr<FetchScoresClient> scores;
 };
 
 WebGame* g_game = nullptr;
@@ -113,6 +117,7 @@ void Frame() {
     game.lastRound = result.Line();
     if (game.autoplayer) std::cout << game.lastRound << std::endl;
   }
+  if (const auto scores = game.scores.lock()) scores->Poll();  // reports whose next try has come
   BrowserStorage::FlushIfWritten();
   FollowThePhone(game);
   game.workMs += emscripten_get_now() - startedAt;
@@ -159,6 +164,8 @@ int Start(const std::vector<std::string>& args) {
     engine.device().portraitRatio = game::CameraController::kStandardRatio;
     game.window->ApplyDeviceFacts(engine);
     InstallBrowserServices(engine.device(), eng::DesktopGamesService::PathBeside(so.prefsPath), engine.log());
+    // The local board just installed goes under the shared one (used when a service is named).
+    game.scores = InstallScoresClient(engine, eng::DesktopGamesService::PathBeside(so.prefsPath), o.scoresServer);
     if (o.dpi) engine.device().dpi = *o.dpi;
     if (!o.language.empty()) engine.device().language = o.language;
   };

@@ -12,6 +12,10 @@
     if (query.has(name)) args.push(allowed[name], query.get(name));
   }
   if (query.has("quiet")) args.push("--quiet");
+  // The shared score service: scores-server=URL (remembered for later visits; empty or "none"
+  // forgets it); scores-allow-http=1 lets plain http reach another machine (a LAN party).
+  if (query.has("scores-server")) args.push("--scores-server", query.get("scores-server") || "none");
+  Module.hoplarkScoresAllowHttp = query.get("scores-allow-http") === "1";
   Module.arguments = args;
 
   // Every audio context the game makes is resumed by the first gesture.
