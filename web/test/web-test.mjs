@@ -13,6 +13,7 @@ import puppeteer from "puppeteer-core";
 import { createSiteServer } from "../serve/serve.mjs";
 import { screenEdgeChecks } from "./screen-edge-checks.mjs";
 import { replayChecks } from "./replay-checks.mjs";
+import { scoresChecks } from "./scores-checks.mjs";
 
 const siteDir = path.resolve(process.argv[2] || "build/web");
 const bench = process.argv.includes("--bench");
@@ -726,6 +727,8 @@ async function figures(browser, base, server) {
   for (const s of samples) console.log(`  ${String(s.rounds).padStart(4)}: ${mb(s.memory)} / ${mb(s.inUse)}`);
   await soak.close();
 }
+
+appChecks.push(...scoresChecks({ waitFor, isolatedPage, reachMenu, press }));
 
 // ---- run ----
 const server = await serve(siteDir);
