@@ -83,6 +83,7 @@ std::shared_ptr<FetchScoresClient> InstallScoresClient(eng::Engine& engine, cons
   config.prefs = [&engine] { return engine.prefs(); };
   config.replayOf = [&engine](int64_t score) { return engine.device().RunReplay(score); };
   config.playerIdKnown = [&engine](const std::string& id) { engine.SetPlayerId(id); };
+  config.roundPlayer = [&engine] { return engine.playerId(); };
   auto client = std::make_shared<FetchScoresClient>(std::move(config), BrowserFetch(), engine.log());
   engine.device().gamesService().SetClient(client);
   g_client = client;

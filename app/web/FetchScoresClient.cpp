@@ -195,6 +195,12 @@ void FetchScoresClient::Register() {
       prefs->SetText(eng::ScoresServiceClient::kTokenKey, token);
       group.Commit();
     }
+    // Reports of rounds played under an earlier sign-in cannot go under this one: each replay is
+    // bound to the id its round ran under.
+    if (const int dropped = outbox_.RemoveOtherPlayers(player); dropped > 0)
+      log_.Warning("Score service: " + std::to_string(dropped) +
+                   " report(s) of rounds played under the earlier sign-in cannot be sent under the new one; they "
+                   "stay on this machine");
     player_ = player;
     token_ = token;
     log_.Info("Score service: signed in as player " + player);
@@ -213,9 +219,13 @@ void FetchScoresClient::SignedIn(bool ok) {
 void FetchScoresClient::ReportScore(int64_t score, const std::string& leaderboardId, eng::SuccessAnswer answer) {
   DesktopGamesService::ReportScore(score, leaderboardId, std::move(answer));
   if (!usable_ || player_.empty()) return;  // rounds before the first sign-in stay local
+  if (config_.roundPlayer && config_.roundPlayer() != player_) {
+    log_.Info("Score service: the round began before the sign-in; its score stays on this machine");
+    return;
+  }
   const std::string replay = config_.replayOf ? config_.replayOf(score) : std::string();
   if (replay.empty()) return;
-  if (!outbox_.Add(leaderboardId, score, replay, Now())) {
+  if (!outbox_.Add(leaderboardId, score, replay, Now(), player_)) {
     log_.Warning("Score service: the report could not be queued; it stays on this machine");
     return;
   }
@@ -250,6 +260,14 @@ void FetchScoresClient::Deliver() {
     if ((answer.status == 202 || answer.status == 200) && body.is_object()) {
       offline_ = false;
       outbox_.Delivered(id, IdOf(body, "run"));
+    } else if (answer.status == 401 && !signedInAgain_) {
+      // The service no longer knows the token (its database was started afresh, say): one new
+      // sign-in per launch, and the reports wait for it.
+      signedInAgain_ = true;
+      token_.clear();
+      log_.Warning("Score service: the service no longer knows this player; signing in anew");
+      Register();
+      return;
     } else if (TryAgainLater(answer.status)) {
       offline_ = true;
       const double wait =
@@ -356,7 +374,8 @@ void FetchScoresClient::CheckRuns(std::shared_ptr<BoardLoad> load) {
       eng::ScoresOutbox::Item& checked = load->items[load->next++];
       const json run = Parse(answer.body);
       const std::string status = TextOf(run, "status");
-      if (answer.status == 200 && (status == "verified" || status == "rejected")) {
+      // A run the service no longer knows (its database started afresh) will never be decided.
+      if ((answer.status == 200 && (status == "verified" || status == "rejected")) || answer.status == 404) {
         outbox_.Remove(checked.id);
         checked.leaderboard.clear();  // no longer shown as being verified
       }

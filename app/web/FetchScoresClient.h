@@ -47,6 +47,9 @@ struct FetchScoresConfig {
   std::function<std::string(int64_t score)> replayOf;
   // Told the service's id of the player, at start-up and after the first sign-in.
   std::function<void(const std::string& playerId)> playerIdKnown;
+  // The id the round being reported ran under (Engine::playerId). A round that began before the
+  // sign-in stays on the local board: its replay is not bound to the player.
+  std::function<std::string()> roundPlayer;
   std::function<int64_t()> now;    // seconds since 1970; the system clock when not set
   double firstRetrySeconds = 2.0;  // wait after the first failed delivery; doubles each time
   double maxRetrySeconds = 600.0;
@@ -111,6 +114,7 @@ class FetchScoresClient : public eng::DesktopGamesService {
   bool usable_ = false;  // a service is named and its address may be used
   bool offline_ = false;
   bool registering_ = false;
+  bool signedInAgain_ = false;               // a 401 made this launch sign in anew once already
   std::vector<eng::SuccessAnswer> waiting_;  // sign-in answers while registering
   bool sending_ = false;                     // a report is on its way
   std::optional<int64_t> nextTry_;           // when an undelivered report is due

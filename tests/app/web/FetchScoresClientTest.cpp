@@ -81,6 +81,8 @@ class FetchScoresClientTest : public testing::Test {
     config.prefs = [this] { return prefs_.get(); };
     config.replayOf = [](int64_t) { return kReplay; };
     config.playerIdKnown = [this](const std::string& id) { knownPlayer_ = id; };
+    // As the engine does: a round runs under the id the game was told, unless a test says otherwise.
+    config.roundPlayer = [this] { return roundPlayer_ ? *roundPlayer_ : knownPlayer_; };
     config.now = [this] { return now_; };
     auto client = std::make_unique<FetchScoresClient>(std::move(config), fetch_.Transport(), log_);
     client->Activate();
@@ -117,6 +119,7 @@ class FetchScoresClientTest : public testing::Test {
   std::unique_ptr<eng::PreferencesStore> prefs_;
   FakeFetch fetch_;
   std::string knownPlayer_;
+  std::optional<std::string> roundPlayer_;
   int64_t now_ = 1'800'000'000;
   std::optional<std::vector<eng::LeaderboardScore>> loaded_;
 };
@@ -331,6 +334,46 @@ TEST_F(FetchScoresClientTest, AnswersOfTheWrongShapeChangeNothingAndNeverReachAR
   client->LoadReplay("8", [&](std::string b) { bytes = std::move(b); });
   fetch_.Answer("GET", Url("/v1/runs/8/replay"), 404, R"({"error": "no such run"})");
   EXPECT_EQ(bytes, std::optional<std::string>(""));
+}
+
+TEST_F(FetchScoresClientTest, AServiceThatForgotThePlayerGetsOneNewSignInAndNoReplayOfTheOldId) {
+  auto client = Launch();
+  SignIn(*client);
+  // A round that began before the sign-in came back: its replay is not bound to the player.
+  roundPlayer_ = "";
+  client->ReportScore(8, "board", nullptr);
+  EXPECT_TRUE(fetch_.calls.empty());
+  EXPECT_TRUE(client->Outbox().empty());
+  roundPlayer_.reset();
+
+  client->ReportScore(9, "board", nullptr);
+  fetch_.Answer("POST", Url("/v1/runs"), 401, R"({"error": "unknown token"})");
+  ASSERT_EQ(fetch_.calls.size(), 1u);
+  EXPECT_TRUE(fetch_.calls[0].request.bearer.empty());
+  fetch_.Answer("POST", Url("/v1/players"), 201, R"({"player": "23", "token": "new-token"})");
+  EXPECT_EQ(knownPlayer_, "23");
+  EXPECT_EQ(prefs_->GetText(eng::ScoresServiceClient::kTokenKey), "new-token");
+  EXPECT_TRUE(client->Outbox().empty()) << "the round of player 17 cannot go as player 23's";
+  EXPECT_TRUE(fetch_.calls.empty());
+  EXPECT_NE(AllLogged().find("signing in anew"), std::string::npos);
+
+  // A second 401 in the same launch: refused for good, no third sign-in.
+  client->ReportScore(10, "board", nullptr);
+  ASSERT_EQ(fetch_.calls.size(), 1u);
+  EXPECT_EQ(fetch_.calls[0].request.bearer, "new-token");
+  fetch_.Answer("POST", Url("/v1/runs"), 401, R"({"error": "unknown token"})");
+  EXPECT_TRUE(fetch_.calls.empty());
+  EXPECT_TRUE(client->Outbox().empty());
+
+  // A run the service no longer knows leaves the outbox once the board asks after it.
+  client->ReportScore(11, "board", nullptr);
+  fetch_.Answer("POST", Url("/v1/runs"), 202, R"({"run": "5", "status": "pending"})");
+  Load(*client);
+  fetch_.Answer("GET", Url("/v1/leaderboards/board/top?limit=10"), 200, "[]");
+  fetch_.Answer("GET", Url("/v1/leaderboards/board/around/23?span=0"), 404, R"({"error": "no verified run"})");
+  fetch_.Answer("GET", Url("/v1/runs/5"), 404, R"({"error": "no such run"})");
+  EXPECT_TRUE(Rows().empty());
+  EXPECT_TRUE(client->Outbox().empty());
 }
 
 TEST_F(FetchScoresClientTest, AnAnswerAfterTheClientIsGoneFindsNobody) {
