@@ -15,8 +15,8 @@ namespace app::web {
 ServiceTransport BrowserFetch();
 
 // Makes the browser's games service the score client over fetch, its local board and outbox at
-// `scoresPath`, the service `server` named by the page (empty: the remembered one; "none": forget
-// it; plain http:// to another machine only when the page says scores-allow-http=1). The game's
+// `scoresPath`, the service `server` named by the page (empty: the setting; "off": forget it;
+// plain http:// to another machine only when the page says scores-allow-http=1). The game's
 // replays go into its reports and its player id into the rounds.
 std::shared_ptr<FetchScoresClient> InstallScoresClient(eng::Engine& engine, const std::string& scoresPath,
                                                        const std::string& server);

@@ -10,9 +10,9 @@
 
 #include "app/web/ServiceUrl.h"
 #include "engine/platform/ScoresServiceClient.h"
+#include "engine/platform/ScoresSettings.h"
 #include "engine/scene/Log.h"
 #include "engine/store/PreferencesStore.h"
-#include "engine/ui/Utf8.h"
 
 namespace app::web {
 namespace {
@@ -55,14 +55,6 @@ std::chrono::system_clock::time_point ParseDate(const std::string& text) {
   t.tm_year -= 1900;
   t.tm_mon -= 1;
   return std::chrono::system_clock::from_time_t(timegm(&t));
-}
-
-// Names on the service are 1 to 24 characters.
-std::string ServiceName(const std::string& name) {
-  size_t i = 0;
-  for (size_t chars = 0; i < name.size() && chars < 24; ++chars) eng::NextCodepoint(name, i);
-  const std::string cut = name.substr(0, i);
-  return cut.empty() ? "Player" : cut;
 }
 
 std::string Base64(const std::string& bytes) {
@@ -118,20 +110,23 @@ void FetchScoresClient::Activate() {
   begun_ = true;
   DesktopGamesService::Activate();
   eng::PreferencesStore* prefs = config_.prefs ? config_.prefs() : nullptr;
-  std::string server = prefs ? prefs->GetText(kServerKey) : "";
+  // The address and the name are the shared settings; an address the page names is kept.
+  eng::ScoresSettingsGiven given;
   if (!config_.server.empty()) {
-    const std::string named = config_.server == "none" ? "" : ServiceBase(config_.server);
-    // A token is only ever sent to the service that issued it.
-    if (prefs && named != server) {
+    given.server = config_.server;
+    given.keepServer = true;
+    const std::string named = config_.server == eng::ScoresSettings::kNoServer ? "" : ServiceBase(config_.server);
+    // A token is only ever sent to the service that issued it: it goes before another is kept.
+    if (prefs && named != ServiceBase(prefs->GetText(eng::ScoresSettings::kServerKey))) {
       eng::PreferencesStore::Group group = prefs->BeginGroup();
-      prefs->SetText(kServerKey, named);
       prefs->SetText(eng::ScoresServiceClient::kPlayerKey, "");
       prefs->SetText(eng::ScoresServiceClient::kTokenKey, "");
       group.Commit();
     }
-    server = named;
   }
-  server_ = server;
+  const eng::ScoresSettings settings = eng::ResolveScoresSettings(given, prefs, config_.playerName, log_);
+  server_ = ServiceBase(settings.server);
+  name_ = settings.name;
   if (server_.empty()) return;  // the local board only, as without any service
   std::string why;
   usable_ = IsUsableServiceUrl(server_, config_.allowPlainHttp, why);
@@ -175,7 +170,7 @@ void FetchScoresClient::Register() {
   ServiceRequest request;
   request.method = "POST";
   request.url = "/v1/players";
-  request.body = json{{"name", ServiceName(config_.playerName)}}.dump();
+  request.body = json{{"name", name_}}.dump();
   Send(std::move(request), [this](ServiceAnswer answer) {
     registering_ = false;
     const json body = Parse(answer.body);
@@ -397,7 +392,7 @@ void FetchScoresClient::Finish(std::shared_ptr<BoardLoad> load) {
     if (item.leaderboard != load->leaderboard) continue;
     if (item.score <= bestShown || (pending && pending->value >= item.score)) continue;
     eng::LeaderboardScore s;
-    s.playerId = config_.playerName;
+    s.playerId = name_;
     s.value = item.score;
     s.formattedValue = std::to_string(item.score);
     s.date = std::chrono::system_clock::now();

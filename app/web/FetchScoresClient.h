@@ -35,12 +35,12 @@ struct ServiceAnswer {
 using ServiceTransport = std::function<void(ServiceRequest, std::function<void(ServiceAnswer)>)>;
 
 struct FetchScoresConfig {
-  // The service named for this launch (the page's address); "none" forgets the remembered one.
-  // Empty: the one remembered in the preferences store, if any.
+  // The service named for this launch (the page's address), kept as the setting; "off" forgets
+  // it. Empty: the setting, if any (eng::ScoresSettings).
   std::string server;
-  bool allowPlainHttp = false;  // plain http:// to another machine (a LAN party)
-  std::string playerName = "Player";
-  std::string scoresPath;  // the local board and the outbox (":memory:" for none that lasts)
+  bool allowPlainHttp = false;        // plain http:// to another machine (a LAN party)
+  std::string playerName = "Player";  // the name when the setting holds none
+  std::string scoresPath;             // the local board and the outbox (":memory:" for none that lasts)
   // The preferences store, where the service and the sign-in are kept (open by Activate).
   std::function<eng::PreferencesStore*()> prefs;
   // The replay file's bytes of the run so far claiming a score (Device::RunReplay).
@@ -88,9 +88,6 @@ class FetchScoresClient : public eng::DesktopGamesService {
   // Reports waiting or being verified (replay bytes left out).
   std::vector<eng::ScoresOutbox::Item> Outbox() { return outbox_.All(); }
 
-  // The remembered service in the preferences store (the sign-in keys are the desktop's).
-  static constexpr const char* kServerKey = "ScoresServer";
-
  private:
   struct BoardLoad;
   int64_t Now() const;
@@ -109,6 +106,7 @@ class FetchScoresClient : public eng::DesktopGamesService {
   eng::Log& log_;
   eng::ScoresOutbox outbox_;
   std::string server_;
+  std::string name_;  // the player's name on the board
   std::string player_, token_;
   bool begun_ = false;
   bool usable_ = false;  // a service is named and its address may be used

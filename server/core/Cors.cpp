@@ -64,7 +64,7 @@ void CorsPolicy::Mount(httplib::Server& server) const {
       return httplib::Server::HandlerResponse::Handled;
     }
     res.status = 204;
-    res.set_header("Access-Control-Allow-Methods", "GET, POST");
+    res.set_header("Access-Control-Allow-Methods", "GET, POST, PATCH");
     res.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type");
     res.set_header("Access-Control-Max-Age", "600");
     return httplib::Server::HandlerResponse::Handled;

@@ -89,7 +89,7 @@ TEST_F(CorsTest, AnAllowedPageMayCallTheApiAndReadEveryAnswer) {
     ASSERT_TRUE(res) << path;
     EXPECT_EQ(res->status, 204) << path;
     EXPECT_EQ(res->get_header_value("Access-Control-Allow-Origin"), kPage);
-    EXPECT_NE(res->get_header_value("Access-Control-Allow-Methods").find("POST"), std::string::npos);
+    EXPECT_EQ(res->get_header_value("Access-Control-Allow-Methods"), "GET, POST, PATCH");
     const std::string allowed = res->get_header_value("Access-Control-Allow-Headers");
     EXPECT_NE(allowed.find("Authorization"), std::string::npos) << allowed;
     EXPECT_NE(allowed.find("Content-Type"), std::string::npos) << allowed;

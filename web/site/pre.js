@@ -12,9 +12,9 @@
     if (query.has(name)) args.push(allowed[name], query.get(name));
   }
   if (query.has("quiet")) args.push("--quiet");
-  // The shared score service: scores-server=URL (remembered for later visits; empty or "none"
+  // The shared score service: scores-server=URL (remembered for later visits; empty or "off"
   // forgets it); scores-allow-http=1 lets plain http reach another machine (a LAN party).
-  if (query.has("scores-server")) args.push("--scores-server", query.get("scores-server") || "none");
+  if (query.has("scores-server")) args.push("--scores-server", query.get("scores-server") || "off");
   Module.hoplarkScoresAllowHttp = query.get("scores-allow-http") === "1";
   Module.arguments = args;
 

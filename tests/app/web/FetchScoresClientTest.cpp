@@ -13,6 +13,7 @@
 
 #include "app/web/ServiceUrl.h"
 #include "engine/platform/ScoresServiceClient.h"
+#include "engine/platform/ScoresSettings.h"
 #include "engine/scene/Log.h"
 #include "engine/store/PreferencesStore.h"
 
@@ -135,7 +136,7 @@ TEST_F(FetchScoresClientTest, SignInRegistersOnceTheTokenIsKeptButNeverLoggedAnd
     EXPECT_EQ(client->playerId(), "17");
     EXPECT_FALSE(client->Offline());
   }
-  EXPECT_EQ(prefs_->GetText(FetchScoresClient::kServerKey), kServer);
+  EXPECT_EQ(prefs_->GetText(eng::ScoresSettings::kServerKey), kServer);
   EXPECT_EQ(prefs_->GetText(eng::ScoresServiceClient::kPlayerKey), "17");
   EXPECT_EQ(prefs_->GetText(eng::ScoresServiceClient::kTokenKey), kToken);
   EXPECT_TRUE(eng::PreferencesStore::IsSecretKey(eng::ScoresServiceClient::kTokenKey));
@@ -165,11 +166,21 @@ TEST_F(FetchScoresClientTest, SignInRegistersOnceTheTokenIsKeptButNeverLoggedAnd
     fetch_.Answer("POST", "https://scores.example.org/v1/players", 503, R"({"error": "database unavailable"})", 1);
     EXPECT_TRUE(client->Offline());
   }
-  // "none" forgets the service: the local board, and no note that it is offline.
+  // The name setting, when there is one, is the name a sign-in registers.
+  prefs_->SetText(eng::ScoresSettings::kNameKey, "Zoë");
   {
-    auto client = Launch("none");
+    auto client = Launch(kServer);
+    client->Authenticate(nullptr);
+    ASSERT_EQ(fetch_.calls.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(fetch_.calls[0].request.body), (nlohmann::json{{"name", "Zoë"}}));
+    EXPECT_EQ(fetch_.calls[0].request.url, Url("/v1/players")) << "back to the first service: a sign-in of its own";
+    fetch_.Answer("POST", Url("/v1/players"), 0);
+  }
+  // "off" forgets the service: the local board, and no note that it is offline.
+  {
+    auto client = Launch("off");
     EXPECT_EQ(client->server(), "");
-    EXPECT_EQ(prefs_->GetText(FetchScoresClient::kServerKey), "");
+    EXPECT_EQ(prefs_->GetText(eng::ScoresSettings::kServerKey), "");
     std::optional<bool> ok;
     client->Authenticate([&](bool answer) { ok = answer; });
     EXPECT_EQ(ok, std::optional<bool>(true)) << "the local board signs in";
@@ -178,7 +189,7 @@ TEST_F(FetchScoresClientTest, SignInRegistersOnceTheTokenIsKeptButNeverLoggedAnd
     EXPECT_EQ(Rows(), std::vector<std::string>{"0 ann 5 me"});
     EXPECT_FALSE(client->Offline());
   }
-  EXPECT_EQ(fetch_.seen.size(), 2u);
+  EXPECT_EQ(fetch_.seen.size(), 3u);
   for (const ServiceRequest& r : fetch_.seen) EXPECT_EQ(r.body.find(kToken), std::string::npos);
   EXPECT_EQ(AllLogged().find(kToken), std::string::npos) << AllLogged();
 }
