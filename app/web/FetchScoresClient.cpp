@@ -89,7 +89,9 @@ FetchScoresClient::FetchScoresClient(FetchScoresConfig config, ServiceTransport 
     : DesktopGamesService(config.scoresPath, config.playerName, log),
       config_(std::move(config)),
       transport_(std::move(transport)),
-      log_(log) {}
+      log_(log) {
+  replayOf = config_.replayOf;  // the local board keeps each best's replay too, to watch offline
+}
 
 FetchScoresClient::~FetchScoresClient() { *alive_ = false; }
 
@@ -412,6 +414,10 @@ void FetchScoresClient::Finish(std::shared_ptr<BoardLoad> load) {
 }
 
 void FetchScoresClient::LoadReplay(const std::string& run, std::function<void(std::string bytes)> answer) {
+  if (IsLocalRun(run)) {  // a best kept on this browser's own board
+    DesktopGamesService::LoadReplay(run, std::move(answer));
+    return;
+  }
   const bool id = !run.empty() && run.size() <= 20 && run.find_first_not_of("0123456789") == std::string::npos;
   if (!usable_ || !id) {
     if (answer) answer({});

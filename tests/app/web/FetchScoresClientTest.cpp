@@ -186,8 +186,12 @@ TEST_F(FetchScoresClientTest, SignInRegistersOnceTheTokenIsKeptButNeverLoggedAnd
     EXPECT_EQ(ok, std::optional<bool>(true)) << "the local board signs in";
     client->ReportScore(5, "board", nullptr);
     ASSERT_TRUE(Load(*client));
-    EXPECT_EQ(Rows(), std::vector<std::string>{"0 ann 5 me"});
+    EXPECT_EQ(Rows(), std::vector<std::string>{"0 ann 5 me run local:board:ann"});
     EXPECT_FALSE(client->Offline());
+    // The best's replay is kept on this board, to watch with no service at all.
+    std::optional<std::string> bytes;
+    client->LoadReplay("local:board:ann", [&](std::string b) { bytes = std::move(b); });
+    EXPECT_EQ(bytes, kReplay);
   }
   EXPECT_EQ(fetch_.seen.size(), 3u);
   for (const ServiceRequest& r : fetch_.seen) EXPECT_EQ(r.body.find(kToken), std::string::npos);
@@ -307,7 +311,7 @@ TEST_F(FetchScoresClientTest, TheBoardShowsTheTopTheOwnRankAndRunsBeingVerifiedA
                                      {200, "not json"}}) {
     Load(*client);
     fetch_.Answer("GET", Url("/v1/leaderboards/board/top?limit=10"), status, body);
-    EXPECT_EQ(Rows(), std::vector<std::string>{"0 ann 35 me"}) << body;
+    EXPECT_EQ(Rows(), std::vector<std::string>{"0 ann 35 me run local:board:ann"}) << body;
     EXPECT_TRUE(client->Offline()) << body;
   }
   EXPECT_TRUE(fetch_.calls.empty());
@@ -442,7 +446,7 @@ TEST_F(FetchScoresClientTest, AnAddressThatMayNotBeUsedKeepsScoresHereWithTheOff
   client->Authenticate([&](bool answer) { ok = answer; });
   client->ReportScore(4, "board", nullptr);
   ASSERT_TRUE(Load(*client));
-  EXPECT_EQ(Rows(), std::vector<std::string>{"0 ann 4 me"});
+  EXPECT_EQ(Rows(), std::vector<std::string>{"0 ann 4 me run local:board:ann"});
   EXPECT_TRUE(fetch_.seen.empty());
   auto lan = Launch("http://192.168.1.5:8470", true);
   lan->Authenticate(nullptr);
