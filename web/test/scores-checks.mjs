@@ -76,7 +76,12 @@ export function scoresChecks({ waitFor, isolatedPage, reachMenu, press }) {
     page.on("pageerror", (e) => page.said.push(String(e)));
     page.tokens = [];
     page.bearers = [];
-    page.on("request", (r) => { const a = r.headers().authorization; if (a) page.bearers.push(a); });
+    page.downloads = [];
+    page.on("request", (r) => {
+      const a = r.headers().authorization;
+      if (a) page.bearers.push(a);
+      if (/\/v1\/runs\/\d+\/replay$/.test(r.url())) page.downloads.push(r.url());
+    });
     page.on("response", async (r) => {
       if (r.request().method() !== "POST" || !r.url().endsWith("/v1/players")) return;
       try { page.tokens.push((await r.json()).token); } catch (e) { /* a refused sign-in has none */ }
@@ -178,6 +183,17 @@ export function scoresChecks({ waitFor, isolatedPage, reachMenu, press }) {
         if (board.status !== "" || board.rows.length !== 1 || board.rows[0].name !== "1. Player" || board.rows[0].score !== String(scores[2]) || !board.rows[0].watch)
           throw new Error(`the screen shows ${JSON.stringify(board)}`);
         if ((await clientState(page)).outbox.length) throw new Error("decided runs stay in the outbox");
+        // Watch: the row's run comes down from the service and plays in the view; back, the game
+        // (built anew) is signed in as before.
+        await press(page, "Canvas/scr_leaderboard/Row0", "mouse");
+        await waitFor(page, "the service's replay in the view", () => hoplark.watching(), 15000);
+        if (page.downloads.length !== 1) throw new Error(`replay downloads: ${JSON.stringify(page.downloads)}`);
+        await waitFor(page, "the replayed round", () => hoplark.dump().globals.gameState === 1, 20000);
+        await page.keyboard.press("Escape");
+        await waitFor(page, "the game back on the menu", () => !hoplark.watching() && hoplark.dump()?.screens.scr_main, 10000);
+        const after = await clientState(page);
+        if (!after || after.player !== first.player || after.server !== service.url)
+          throw new Error(`after watching the client is ${JSON.stringify(after)}`);
         await noTokenShown(page);
         state.sharedBoard = { service, page, player: first.player, best: scores[2], leaderboard: decided[0].leaderboard };
       } catch (e) {
