@@ -36,6 +36,27 @@ std::string IdText(const nlohmann::json& value) {
   return "";
 }
 
+// A field of an answer; missing or of another type, it reads as empty or 0. The service's
+// answers are outside input: a bad one must not throw on the worker thread, which ends the game.
+std::string TextField(const nlohmann::json& object, const char* key) {
+  const auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+int64_t IntegerField(const nlohmann::json& object, const char* key) {
+  const auto it = object.find(key);
+  return it != object.end() && it->is_number_integer() ? it->get<int64_t>() : 0;
+}
+
+// The host a service address names, without scheme, port or path: "http://127.0.0.1:8080/x" is
+// "127.0.0.1". A token is bound to its host, so that a service moved to another port keeps it.
+std::string ServiceHost(const std::string& url) {
+  const size_t scheme = url.find("://");
+  std::string rest = url.substr(scheme == std::string::npos ? 0 : scheme + 3);
+  rest = rest.substr(0, rest.find_first_of("/?#"));
+  if (!rest.empty() && rest[0] == '[') return rest.substr(0, rest.find(']') + 1);  // [::1]:8080
+  return rest.substr(0, rest.find(':'));
+}
+
 // Delivery may work later: the service is away, busy, or asks to wait.
 bool TryAgainLater(long status) { return status == 0 || status == 408 || status == 429 || status >= 500; }
 
@@ -110,6 +131,17 @@ void ScoresServiceClient::Activate() {
       token_ = prefs->GetText(kTokenKey);
       player_ = prefs->GetText(kPlayerKey);
       nameSent_ = prefs->GetText(kNameSentKey);
+      const std::string issuer = prefs->GetText(kTokenServiceKey);
+      if (!token_.empty() && issuer.empty()) {
+        prefs->SetText(kTokenServiceKey, config_.url);  // kept before the issuer was: the service of its time
+      } else if (!token_.empty() && ServiceHost(issuer) != ServiceHost(config_.url)) {
+        // Another host's token would let that one sign in as this player at its issuer: this one
+        // gets a sign-in of its own, and the stored one is replaced only when that succeeds.
+        token_.clear();
+        player_.clear();
+        nameSent_.clear();
+        log_.Info("Score service: the stored sign-in belongs to another service; signing in anew");
+      }
     }
     // What the outbox holds is due now: set before the worker runs, so that a host waiting for
     // the client to be idle waits for this delivery too, however late the thread starts.
@@ -209,7 +241,7 @@ void ScoresServiceClient::Register(SuccessAnswer answer) {
   std::string player, token;
   if (response.status == 201 && body.is_object()) {
     player = IdText(body.value("player", nlohmann::json()));
-    token = body.value("token", "");
+    token = TextField(body, "token");
   }
   if (player.empty() || token.empty()) {
     offline_ = true;
@@ -224,9 +256,12 @@ void ScoresServiceClient::Register(SuccessAnswer answer) {
   ToMain([this, player, token, answer] {
     const std::string name = ServiceName(config_.playerName);
     if (PreferencesStore* prefs = config_.prefs ? config_.prefs() : nullptr) {
+      PreferencesStore::Group group = prefs->BeginGroup();  // a token and its service go together
       prefs->SetText(kPlayerKey, player);
       prefs->SetText(kTokenKey, token);
       prefs->SetText(kNameSentKey, name);
+      prefs->SetText(kTokenServiceKey, config_.url);
+      group.Commit();
     }
     // Reports of rounds played under an earlier sign-in cannot go under this one: each replay is
     // bound to the id its round ran under, which the service would take for another player's.
@@ -386,11 +421,11 @@ void ScoresServiceClient::LoadBoard(const std::string& leaderboardId, ScoresAnsw
     for (const nlohmann::json& row : rows) {
       if (!row.is_object() || !row.value("score", nlohmann::json()).is_number_integer()) return false;
       LeaderboardScore s;
-      s.playerId = row.value("name", "");
+      s.playerId = TextField(row, "name");
       s.value = row["score"].get<int64_t>();
       s.formattedValue = std::to_string(s.value);
-      s.date = ParseDate(row.value("date", ""));
-      s.rank = row.value("rank", int64_t{0});
+      s.date = ParseDate(TextField(row, "date"));
+      s.rank = IntegerField(row, "rank");
       s.run = IdText(row.value("run", nlohmann::json()));
       s.isLocalPlayer = !me.empty() && IdText(row.value("player", nlohmann::json())) == me;
       out.push_back(std::move(s));
@@ -421,7 +456,7 @@ void ScoresServiceClient::LoadBoard(const std::string& leaderboardId, ScoresAnsw
     if (item.leaderboard != leaderboardId) continue;
     if (!item.run.empty()) {
       const auto [runStatus, run] = get("/v1/runs/" + item.run);
-      const std::string state = run.is_object() ? run.value("status", "") : "";
+      const std::string state = TextField(run, "status");
       // A run the service no longer knows (its database started afresh) will never be decided.
       if ((runStatus == 200 && (state == "verified" || state == "rejected")) || runStatus == 404) {
         workerOutbox_.Remove(item.id);

@@ -85,6 +85,8 @@ class ScoresServiceClient : public DesktopGamesService {
   static constexpr const char* kTokenKey = "SecretScoresToken";
   // The name the service was last given (at the sign-in or since): another setting is sent to it.
   static constexpr const char* kNameSentKey = "ScoresNameSent";
+  // The service that issued the token: the token is sent to that host only.
+  static constexpr const char* kTokenServiceKey = "ScoresTokenService";
 
  private:
   using Job = std::function<void()>;

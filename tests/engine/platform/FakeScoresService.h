@@ -40,12 +40,13 @@ class FakeScoresService {
 
   ~FakeScoresService() { Stop(); }
 
-  // Listens on 127.0.0.1 at `port` (0: any free one); returns the port.
-  int Start(int port = 0) {
+  // Listens on `host` (a loopback address) at `port` (0: any free one); returns the port.
+  int Start(int port = 0, const std::string& host = "127.0.0.1") {
     Stop();
+    host_ = host;
     server_ = std::make_unique<httplib::Server>();
     Routes(*server_);
-    port_ = port ? (server_->bind_to_port("127.0.0.1", port) ? port : -1) : server_->bind_to_any_port("127.0.0.1");
+    port_ = port ? (server_->bind_to_port(host, port) ? port : -1) : server_->bind_to_any_port(host);
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     while (port_ > 0 && !server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return port_;
@@ -56,7 +57,7 @@ class FakeScoresService {
     if (thread_.joinable()) thread_.join();
     server_.reset();
   }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::string url() const { return "http://" + host_ + ":" + std::to_string(port_); }
 
   // What the next submissions are answered before one is taken: e.g. {503, 503, 429}.
   std::vector<int> failFirst;
@@ -74,9 +75,11 @@ class FakeScoresService {
   std::vector<std::string> authorizations;  // Authorization headers of submissions
   std::string token = std::string(64, 'a');
   std::string player = "17";
+  std::string registerJson;  // the sign-in's answer; empty: the player and the token below
   std::string topJson = "[]";
   std::map<std::string, std::string> aroundJson;  // by player id
   std::map<std::string, std::string> runStatus;   // by run id; "pending" when missing, 404 for "unknown"
+  std::string runJson;                            // every run's answer, when set
 
  private:
   static void Json(httplib::Response& res, int status, const std::string& body) {
@@ -90,7 +93,7 @@ class FakeScoresService {
       const std::lock_guard<std::mutex> lock(mutex);
       ++registrations;
       registeredName = nlohmann::json::parse(req.body, nullptr, false).value("name", "");
-      Json(res, 201, nlohmann::json{{"player", player}, {"token", token}}.dump());
+      Json(res, 201, registerJson.empty() ? nlohmann::json{{"player", player}, {"token", token}}.dump() : registerJson);
     });
     s.Patch("/v1/players/me", [this](const httplib::Request& req, httplib::Response& res) {
       const std::lock_guard<std::mutex> lock(mutex);
@@ -137,6 +140,7 @@ class FakeScoresService {
     });
     s.Get(R"(/v1/runs/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
       const std::lock_guard<std::mutex> lock(mutex);
+      if (!runJson.empty()) return Json(res, 200, runJson);
       const auto it = runStatus.find(req.matches[1]);
       if (it != runStatus.end() && it->second == "unknown") return Json(res, 404, R"({"error": "no such run"})");
       Json(res, 200, nlohmann::json{{"status", it == runStatus.end() ? "pending" : it->second}}.dump());
@@ -145,6 +149,7 @@ class FakeScoresService {
 
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
+  std::string host_ = "127.0.0.1";
   int port_ = 0;
 };
 

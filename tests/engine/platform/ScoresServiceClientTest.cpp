@@ -361,6 +361,95 @@ TEST_F(ScoresServiceClientTest, AServiceThatNeverAnswersHoldsUpNothing) {
   EXPECT_FALSE(loaded) << "no answer after the client is gone";
 }
 
+// The service's answers are outside input: fields of another type than the API's (a broken or
+// hostile service) are not believed, and never end the game.
+TEST_F(ScoresServiceClientTest, AnswersWithFieldsOfAnotherTypeAreNotBelieved) {
+  FakeScoresService service;
+  service.Start();
+  for (const char* answer : {R"({"player": 17, "token": 5})", R"({"player": [], "token": "t"})", R"([1, 2])"}) {
+    {
+      const std::lock_guard<std::mutex> lock(service.mutex);
+      service.registerJson = answer;
+    }
+    auto client = Launch(service.url());
+    EXPECT_FALSE(SignIn(*client)) << answer;
+    EXPECT_TRUE(client->playerId().empty()) << answer;
+  }
+  {
+    const std::lock_guard<std::mutex> lock(service.mutex);
+    service.registerJson.clear();
+    service.topJson = R"([{"rank": "1", "player": 3, "name": 5, "score": 90, "date": 7, "run": [1]}])";
+    service.runJson = R"({"status": 3})";
+  }
+  auto client = Launch(service.url());
+  ASSERT_TRUE(SignIn(*client));
+  client->ReportScore(50, "board", nullptr);
+  ASSERT_TRUE(Pump([&] { return AllDelivered(*client) && !client->Outbox().empty(); }));
+  const auto scores = Load(*client);
+  ASSERT_EQ(scores.size(), 2u);
+  EXPECT_EQ(scores[0].value, 90);
+  EXPECT_EQ(scores[0].playerId, "") << "a name that is not text";
+  EXPECT_EQ(scores[0].rank, 0) << "a rank that is not a number";
+  EXPECT_EQ(scores[0].run, "");
+  EXPECT_TRUE(scores[1].pending) << "a status that is not one of the API's decides nothing";
+  EXPECT_EQ(client->Outbox().size(), 1u);
+}
+
+// A token goes only to the host that issued it: naming a service on another host signs in there
+// anew, and the first service's token never reaches it; the same host on another port keeps it.
+// A token kept before its service was is taken as the current service's.
+TEST_F(ScoresServiceClientTest, AStoredSignInIsSentOnlyToTheServiceThatIssuedIt) {
+  FakeScoresService first;
+  first.Start();
+  {
+    auto client = Launch(first.url());
+    ASSERT_TRUE(SignIn(*client));
+  }
+  EXPECT_EQ(prefs_->GetText(ScoresServiceClient::kTokenServiceKey), first.url());
+
+  FakeScoresService other;
+  other.token = std::string(64, 'b');
+  other.player = "18";
+  ASSERT_GT(other.Start(0, "127.0.0.2"), 0);
+  {
+    knownPlayer_.clear();
+    auto client = Launch(other.url());
+    EXPECT_TRUE(knownPlayer_.empty()) << "the first service's id does not bind rounds for another";
+    ASSERT_TRUE(SignIn(*client));
+    EXPECT_EQ(client->playerId(), "18");
+    client->ReportScore(9, "board", nullptr);
+    ASSERT_TRUE(Pump([&] { return Runs(other) == 1 && AllDelivered(*client); }));
+  }
+  {
+    const std::lock_guard<std::mutex> lock(other.mutex);
+    EXPECT_EQ(other.registrations, 1);
+    for (const std::string& header : other.authorizations) EXPECT_EQ(header, "Bearer " + other.token);
+  }
+  EXPECT_EQ(prefs_->GetText(ScoresServiceClient::kTokenKey), other.token);
+  EXPECT_EQ(prefs_->GetText(ScoresServiceClient::kTokenServiceKey), other.url());
+
+  // The same host on another port: the same service moved, the sign-in stays.
+  FakeScoresService moved;
+  moved.token = other.token;
+  ASSERT_GT(moved.Start(0, "127.0.0.2"), 0);
+  {
+    auto client = Launch(moved.url());
+    ASSERT_TRUE(SignIn(*client));
+    EXPECT_EQ(client->playerId(), "18");
+  }
+  EXPECT_EQ(moved.registrations, 0);
+
+  // A store from before the issuer was kept: its token is the service's it is used with.
+  prefs_->SetText(ScoresServiceClient::kTokenServiceKey, "");
+  {
+    auto client = Launch(first.url());
+    ASSERT_TRUE(SignIn(*client));
+    EXPECT_EQ(client->playerId(), "18");
+  }
+  EXPECT_EQ(first.registrations, 1) << "not registered again";
+  EXPECT_EQ(prefs_->GetText(ScoresServiceClient::kTokenServiceKey), first.url());
+}
+
 TEST(ServiceAddress, PlainHttpOnlyToThisMachine) {
   const struct {
     const char* url;
