@@ -11,6 +11,7 @@
 #include "app/web/ServiceUrl.h"
 #include "engine/platform/ScoresServiceClient.h"
 #include "engine/platform/ScoresSettings.h"
+#include "engine/platform/SharedBoardRows.h"
 #include "engine/scene/Log.h"
 #include "engine/store/PreferencesStore.h"
 
@@ -385,31 +386,7 @@ void FetchScoresClient::CheckRuns(std::shared_ptr<BoardLoad> load) {
 
 void FetchScoresClient::Finish(std::shared_ptr<BoardLoad> load) {
   std::vector<eng::LeaderboardScore>& scores = load->scores;
-  int64_t bestShown = -1;
-  for (const eng::LeaderboardScore& s : scores)
-    if (s.isLocalPlayer) bestShown = std::max(bestShown, s.value);
-  // The best of the reports still waiting or being verified, when it beats the listed row.
-  std::optional<eng::LeaderboardScore> pending;
-  for (const eng::ScoresOutbox::Item& item : load->items) {
-    if (item.leaderboard != load->leaderboard) continue;
-    if (item.score <= bestShown || (pending && pending->value >= item.score)) continue;
-    eng::LeaderboardScore s;
-    s.playerId = name_;
-    s.value = item.score;
-    s.formattedValue = std::to_string(item.score);
-    s.date = std::chrono::system_clock::now();
-    s.isLocalPlayer = true;
-    s.pending = true;
-    s.run = item.run;
-    pending = std::move(s);
-  }
-  if (pending) scores.push_back(std::move(*pending));
-  // As many rows as the screen has: the player's own rows stay, the lowest others make room.
-  while (scores.size() > static_cast<size_t>(kMaxLoaded)) {
-    auto other = std::find_if(scores.rbegin(), scores.rend(), [](const auto& s) { return !s.isLocalPlayer; });
-    if (other == scores.rend()) break;
-    scores.erase(std::next(other).base());
-  }
+  eng::AddWaitingReport(scores, load->items, load->leaderboard, name_, kMaxLoaded);
   load->answer(std::move(scores));
 }
 

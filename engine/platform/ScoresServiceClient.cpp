@@ -10,6 +10,7 @@
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/PlayerName.h"
 #include "engine/platform/ScoresSettings.h"
+#include "engine/platform/SharedBoardRows.h"
 #include "engine/scene/Log.h"
 #include "engine/store/PreferencesStore.h"
 
@@ -448,11 +449,8 @@ void ScoresServiceClient::LoadBoard(const std::string& leaderboardId, ScoresAnsw
         if (s.isLocalPlayer) scores.push_back(std::move(s));
   }
   // The player's runs that the service has not decided yet, and reports still waiting to go.
-  int64_t bestShown = -1;
-  for (const LeaderboardScore& s : scores)
-    if (s.isLocalPlayer) bestShown = std::max(bestShown, s.value);
-  std::optional<LeaderboardScore> pending;
-  for (const ScoresOutbox::Item& item : workerOutbox_.All()) {
+  std::vector<ScoresOutbox::Item> waiting;
+  for (ScoresOutbox::Item& item : workerOutbox_.All()) {
     if (item.leaderboard != leaderboardId) continue;
     if (!item.run.empty()) {
       const auto [runStatus, run] = get("/v1/runs/" + item.run);
@@ -463,24 +461,9 @@ void ScoresServiceClient::LoadBoard(const std::string& leaderboardId, ScoresAnsw
         continue;
       }
     }
-    if (item.score <= bestShown || (pending && pending->value >= item.score)) continue;
-    LeaderboardScore s;
-    s.playerId = config_.playerName;
-    s.value = item.score;
-    s.formattedValue = std::to_string(item.score);
-    s.date = std::chrono::system_clock::now();
-    s.isLocalPlayer = true;
-    s.pending = true;
-    s.run = item.run;
-    pending = std::move(s);
+    waiting.push_back(std::move(item));
   }
-  if (pending) scores.push_back(std::move(*pending));
-  // As many rows as the screen has: the player's own rows stay, the lowest others make room.
-  while (scores.size() > static_cast<size_t>(kMaxLoaded)) {
-    auto other = std::find_if(scores.rbegin(), scores.rend(), [](const auto& s) { return !s.isLocalPlayer; });
-    if (other == scores.rend()) break;
-    scores.erase(std::next(other).base());
-  }
+  AddWaitingReport(scores, waiting, leaderboardId, config_.playerName, kMaxLoaded);
   answer(std::move(scores));
 }
 
