@@ -54,4 +54,11 @@ bool VerifyQueue::Finish(const VerifyJob& job, const VerifyOutcome& outcome) {
   return r.Int(0, 0) == 1;
 }
 
+void VerifyQueue::Release(const VerifyJob& job) {
+  db_.Exec(
+      "UPDATE verify_jobs SET attempts = attempts - 1, lease_owner = NULL, lease_token = NULL, lease_until = NULL"
+      " WHERE run_id = $1 AND lease_token = $2",
+      {DbParam::Int(job.run), DbParam::Int(job.lease)});
+}
+
 }  // namespace scores

@@ -38,6 +38,9 @@ class VerifyQueue {
   // Writes the outcome, ranks a verified run if it beats the player's best, and removes the job.
   // False when the lease was lost to another worker (nothing is written then).
   bool Finish(const VerifyJob& job, const VerifyOutcome& outcome);
+  // Gives back a job taken but never played (a worker stopping with one taken ahead): free at once
+  // for any worker, and the attempt is not counted against it.
+  void Release(const VerifyJob& job);
 
  private:
   DbConnection& db_;

@@ -2,7 +2,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "core/Log.h"
 
@@ -14,27 +17,50 @@ void Pause(double seconds, const std::atomic<bool>& stop) {
   while (!stop && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
+VerifyOutcome Decide(const VerifyJob& job, const WorkerSettings& settings, const Verifier& verify) {
+  VerifyOutcome outcome;
+  if (job.attempts > settings.maxAttempts) {
+    outcome.reason = "verification did not finish in " + std::to_string(settings.maxAttempts) + " attempts";
+    return outcome;
+  }
+  try {
+    outcome = verify(job);
+  } catch (const std::exception& e) {
+    outcome = {};
+    outcome.reason = std::string("verification failed: ") + e.what();
+  }
+  return outcome;
+}
+
+void Record(VerifyQueue& queue, const VerifyJob& job, const VerifyOutcome& outcome) {
+  const bool kept = queue.Finish(job, outcome);
+  LogLine("verify run " + std::to_string(job.run) + ": " +
+          (!kept              ? std::string("lease lost, left to its new holder")
+           : outcome.verified ? "verified"
+                              : "rejected (" + outcome.reason + ")"));
+}
+
+struct Played {
+  VerifyJob job;
+  VerifyOutcome outcome;
+};
+
+// Records the played jobs in order, each dropped from the list once written, so a lost database
+// leaves the rest to be written after it is back (while their leases last).
+void RecordAll(VerifyQueue& queue, std::vector<Played>& played, int64_t& decided) {
+  while (!played.empty()) {
+    Record(queue, played.front().job, played.front().outcome);
+    played.erase(played.begin());
+    ++decided;
+  }
+}
+
 }  // namespace
 
 bool VerifyOne(VerifyQueue& queue, const WorkerSettings& settings, const Verifier& verify) {
   std::optional<VerifyJob> job = queue.Claim(settings.leaseSeconds);
   if (!job) return false;
-  VerifyOutcome outcome;
-  if (job->attempts > settings.maxAttempts) {
-    outcome.reason = "verification did not finish in " + std::to_string(settings.maxAttempts) + " attempts";
-  } else {
-    try {
-      outcome = verify(*job);
-    } catch (const std::exception& e) {
-      outcome = {};
-      outcome.reason = std::string("verification failed: ") + e.what();
-    }
-  }
-  const bool kept = queue.Finish(*job, outcome);
-  LogLine("verify run " + std::to_string(job->run) + ": " +
-          (!kept              ? std::string("lease lost, left to its new holder")
-           : outcome.verified ? "verified"
-                              : "rejected (" + outcome.reason + ")"));
+  Record(queue, *job, Decide(*job, settings, verify));
   return true;
 }
 
@@ -44,15 +70,40 @@ int64_t RunVerifyWorker(const WorkerSettings& settings, const Verifier& verify, 
   // worker's commits need not wait for the disk.
   DbConnection db(settings.conninfo, "SET synchronous_commit TO off");
   VerifyQueue queue(db, settings.owner);
+  // While one replay plays, the database writes the last outcome and leases the next job on a
+  // thread of its own, so the core plays replays back to back instead of waiting on round trips.
+  // A job taken ahead waits for at most one verification before its own, so it is leased for two.
+  const double aheadLease = 2 * settings.leaseSeconds;
+  std::optional<VerifyJob> next;
+  std::vector<Played> played;
   int64_t decided = 0;
   bool warned = false;
   while (!stop) {
     try {
-      if (VerifyOne(queue, settings, verify)) {
-        ++decided;
-      } else {
-        Pause(settings.idleSeconds, stop);
+      if (!next) {
+        RecordAll(queue, played, decided);
+        next = queue.Claim(aheadLease);
+        if (!next) {
+          Pause(settings.idleSeconds, stop);
+          continue;
+        }
       }
+      Played now{std::move(*next), {}};
+      next.reset();
+      std::vector<Played> writing = std::exchange(played, {});
+      auto database = std::async(std::launch::async, [&] {
+        RecordAll(queue, writing, decided);
+        return queue.Claim(aheadLease);
+      });
+      now.outcome = Decide(now.job, settings, verify);
+      try {
+        next = database.get();
+      } catch (...) {
+        played = std::move(writing);
+        played.push_back(std::move(now));
+        throw;
+      }
+      played.push_back(std::move(now));
       warned = false;
     } catch (const DbUnavailable& e) {
       if (!warned) LogLine("verify: database unavailable, waiting");
@@ -62,6 +113,14 @@ int64_t RunVerifyWorker(const WorkerSettings& settings, const Verifier& verify, 
       LogLine(std::string("verify: database error: ") + e.what());
       Pause(settings.retrySeconds, stop);
     }
+  }
+  // Stopping: write what was played and give back the job taken ahead; if the database is gone,
+  // their leases run out and another worker takes them.
+  try {
+    RecordAll(queue, played, decided);
+    if (next) queue.Release(*next);
+  } catch (const std::exception& e) {
+    LogLine(std::string("verify: stopped with work unwritten: ") + e.what());
   }
   return decided;
 }

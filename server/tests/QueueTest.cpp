@@ -1,6 +1,7 @@
 // The verification queue and the board over a real PostgreSQL database of the test's own.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -131,6 +132,72 @@ TEST_F(QueueTest, ParallelWorkersDecideEveryJobExactlyOnce) {
   ASSERT_EQ(top.size(), 10u);
   EXPECT_EQ(top[0].score, 159);
   EXPECT_EQ(top[9].score, 150);
+}
+
+TEST_F(QueueTest, WorkersPlayingAheadDecideEveryJobOnceAndWriteEveryOutcome) {
+  std::vector<std::string> players;
+  for (int i = 0; i < 10; ++i) players.push_back(store.AddPlayer("A" + std::to_string(i)).player);
+  for (int i = 0; i < 60; ++i) Submit(players[static_cast<size_t>(i % 10)], 100 + i);
+  std::mutex mutex;
+  std::map<int64_t, int> calls;
+  const Verifier counting = [&](const VerifyJob& job) {
+    {
+      std::lock_guard lock(mutex);
+      ++calls[job.run];
+    }
+    return CheckFakeReplay(job);
+  };
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> workers;
+  for (int w = 0; w < 3; ++w) {
+    workers.emplace_back([&, w] {
+      WorkerSettings mine = settings;
+      mine.owner = "ahead" + std::to_string(w);
+      mine.idleSeconds = 0.02;
+      RunVerifyWorker(mine, counting, stop);
+    });
+  }
+  // The last job each worker played is written once nothing more is taken.
+  for (int i = 0; i < 1500 && db.Exec("SELECT count(*) FROM runs WHERE status = 'verified'").Int(0, 0) < 60; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  stop = true;
+  for (std::thread& t : workers) t.join();
+  EXPECT_EQ(calls.size(), 60u);
+  for (const auto& [run, n] : calls) EXPECT_EQ(n, 1) << run;
+  EXPECT_EQ(db.Exec("SELECT count(*) FROM runs WHERE status = 'verified'").Int(0, 0), 60);
+  EXPECT_EQ(db.Exec("SELECT count(*) FROM verify_jobs").Int(0, 0), 0);
+  const auto top = store.Top("best", 100);
+  ASSERT_EQ(top.size(), 10u);
+  EXPECT_EQ(top[0].score, 159);
+}
+
+TEST_F(QueueTest, AStoppingWorkerWritesWhatItPlayedAndGivesBackTheJobItTookAhead) {
+  const std::string p = store.AddPlayer("P").player;
+  const std::string first = Submit(p, 1), second = Submit(p, 2);
+  std::atomic<bool> stop{false};
+  int played = 0;
+  RunVerifyWorker(
+      settings,
+      [&](const VerifyJob& job) {
+        ++played;
+        stop = true;  // asked to stop while the next job is being taken
+        return CheckFakeReplay(job);
+      },
+      stop);
+  EXPECT_EQ(played, 1);
+  EXPECT_EQ(Status(first), "verified");
+  EXPECT_EQ(Status(second), "pending");
+  // Free at once, and not counted as an attempt.
+  bool called = false;
+  VerifyQueue other(db, "other");
+  EXPECT_TRUE(VerifyOne(other, settings, [&](const VerifyJob& job) {
+    called = true;
+    EXPECT_EQ(job.attempts, 1);
+    return CheckFakeReplay(job);
+  }));
+  EXPECT_TRUE(called);
+  EXPECT_EQ(Status(second), "verified");
 }
 
 TEST_F(QueueTest, AJobWhoseWorkersKeepDyingIsRejectedNotRetriedForever) {
