@@ -64,10 +64,12 @@ std::unique_ptr<WindowHost> WindowHost::Open(std::optional<int> width, std::opti
     return nullptr;
   }
 #if defined(__GLIBC__)
-  // Blocks of 64 KB and more (decoded images, texture uploads, the driver's staging) get pages of
+  // Blocks of 96 KB and more (decoded images, texture uploads, the driver's staging) get pages of
   // their own, handed back when freed. glibc's own threshold grows with the first large block
-  // freed and then keeps such blocks in the heap, whose freed pages stay resident.
-  mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+  // freed and then keeps such blocks in the heap, whose freed pages stay resident. Not lower: the
+  // software rasteriser takes and frees 64 KB blocks for every frame's scene, which must come from
+  // the heap, not from fresh pages mapped and unmapped each frame.
+  mallopt(M_MMAP_THRESHOLD, 96 * 1024);
   mallopt(M_TRIM_THRESHOLD, 128 * 1024);
 #endif
   auto impl = std::make_unique<Impl>();

@@ -141,8 +141,11 @@ void GlDevice::AbandonAll() {
   for (MaskInAlpha& m : maskInAlpha_) m.texture.Release();
   maskInAlpha_.clear();
   white_.Release();
-  frameVertices_.Release();
-  frameArray_.Release();
+  for (FrameStream& stream : frameStreams_) {
+    stream.vertices.Release();
+    stream.array.Release();
+    stream.capacity = 0;
+  }
   blitVertices_.Release();
   blitArray_.Release();
   blurVertices_.Release();
@@ -168,11 +171,15 @@ bool GlDevice::Init() {
   SetSampling(GL_REPEAT);
 
   indices_ = GlBuffer(gl::NewBuffer());
-  frameVertices_ = GlBuffer(gl::NewBuffer());
   blitVertices_ = GlBuffer(gl::NewBuffer());
-  frameArray_ = GlVertexArray(gl::NewVertexArray());
   blitArray_ = GlVertexArray(gl::NewVertexArray());
-  for (auto [array, buffer] : {std::pair{&frameArray_, &frameVertices_}, std::pair{&blitArray_, &blitVertices_}}) {
+  std::vector<std::pair<GlVertexArray*, GlBuffer*>> quadArrays{{&blitArray_, &blitVertices_}};
+  for (FrameStream& stream : frameStreams_) {
+    stream.vertices = GlBuffer(gl::NewBuffer());
+    stream.array = GlVertexArray(gl::NewVertexArray());
+    quadArrays.emplace_back(&stream.array, &stream.vertices);
+  }
+  for (auto [array, buffer] : quadArrays) {
     glBindVertexArray(array->get());
     glBindBuffer(GL_ARRAY_BUFFER, buffer->get());
     DescribeQuadVertex();
@@ -289,10 +296,24 @@ void GlDevice::UploadAndBindQuads(const QuadVertex* vertices, size_t count, GlBu
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(QuadVertex)), vertices, GL_STREAM_DRAW);
 }
 
+void GlDevice::StreamFrameQuads(const QuadVertex* vertices, size_t count) {
+  frameStream_ = (frameStream_ + 1) % kFrameStreams;
+  FrameStream& stream = frameStreams_[frameStream_];
+  glBindVertexArray(stream.array.get());
+  glBindBuffer(GL_ARRAY_BUFFER, stream.vertices.get());
+  const size_t bytes = count * sizeof(QuadVertex);
+  if (bytes > stream.capacity) {
+    // Room to grow, so a scene that gains a few quads does not reallocate frame after frame.
+    stream.capacity = bytes + bytes / 4;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stream.capacity), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices);
+}
+
 void GlDevice::Draw(const QuadBatcher& batcher) {
   if (batcher.batches().empty() || batcher.vertices().empty() || !MakeCurrent()) return;
   EnsureIndexCapacity(batcher.quadCount());
-  UploadAndBindQuads(batcher.vertices().data(), batcher.vertices().size(), frameVertices_, frameArray_);
+  StreamFrameQuads(batcher.vertices().data(), batcher.vertices().size());
   GLuint program = quadProgram_->get();
   glUseProgram(program);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

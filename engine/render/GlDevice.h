@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -75,6 +76,8 @@ class GlDevice {
   void FlushReleases();
   void EnsureIndexCapacity(int quads);
   void UploadAndBindQuads(const QuadVertex* vertices, size_t count, GlBuffer& buffer, GlVertexArray& array);
+  // Fills the next buffer of the ring with the frame's quads and binds its vertex array.
+  void StreamFrameQuads(const QuadVertex* vertices, size_t count);
   void AbandonAll();
   // Main texture on unit 0, mask on unit 1 (white where null).
   void BindTextures(const Texture* main, const Texture* mask);
@@ -91,8 +94,18 @@ class GlDevice {
   std::unique_ptr<GlProgram> twoFetchProgram_;  // main and mask textures; null until first needed
   std::unique_ptr<GlProgram> blurProgram_;      // null until the first blur
   GlTexture white_;
-  GlBuffer frameVertices_;
-  GlVertexArray frameArray_;
+  // The frame's quads stream through a ring of buffers kept at their size and refilled in place: a
+  // buffer is written again only frames after the GPU drew from it, and a store respecified every
+  // frame would be a fresh allocation every frame (on a software rasteriser, pages mapped and
+  // unmapped each frame).
+  struct FrameStream {
+    GlBuffer vertices;
+    GlVertexArray array;
+    size_t capacity = 0;  // bytes
+  };
+  static constexpr size_t kFrameStreams = 3;
+  std::array<FrameStream, kFrameStreams> frameStreams_;
+  size_t frameStream_ = 0;
   GlBuffer blitVertices_;
   GlVertexArray blitArray_;
   GlBuffer blurVertices_;

@@ -125,4 +125,55 @@ TEST(HeadlessScreenshot, NullSystemSwitchesToOffscreenAndDrawsTheOverlayOverTheW
   std::remove(path.c_str());
 }
 
+// Columns 8 px wide, as many as asked for this frame.
+struct ColumnOverlay : eng::EngineSystem, eng::OverlaySource {
+  void CollectOverlay(std::vector<eng::OverlayQuad>& out) override {
+    for (int i = 0; i < columns; ++i) {
+      eng::OverlayQuad q;
+      q.texture = white.get();
+      const float x0 = i * 8.0f, x1 = x0 + 8.0f;
+      q.corners[0] = {x0, 0};
+      q.corners[1] = {x1, 0};
+      q.corners[2] = {x1, 64};
+      q.corners[3] = {x0, 64};
+      q.color = {1, 0, 0, 1};
+      out.push_back(q);
+    }
+  }
+  int columns = 0;
+  std::shared_ptr<eng::Texture> white = MakeTexture(1, 1, [](int, int) { return Color(1, 1, 1, 1); });
+};
+
+TEST(HeadlessScreenshot, FramesWithMoreOrFewerQuadsThanBeforeShowExactlyTheirOwn) {
+  eng::Engine engine;
+  engine.log().SetEcho(false);
+  engine.device().screenWidth = 64;
+  engine.device().screenHeight = 64;
+  auto* render = engine.AddSystem(std::make_unique<eng::RenderSystem>(engine, eng::RenderTarget::Null));
+  auto* overlay = engine.AddSystem(std::make_unique<ColumnOverlay>());
+  eng::GameObject* cam = engine.scene().CreateObject("Main Camera");
+  cam->transform().setPosition({0, 0, -10});
+  auto* camera = cam->AddComponent<eng::Camera>();
+  camera->orthographicSize = 1.0f;
+  camera->backgroundColor = {0, 0, 1, 1};
+  const std::string path = ::testing::TempDir() + "columns_shot.png";
+  // Growing past what was ever drawn, shrinking, and back, over more frames than buffers are kept.
+  for (const int columns : {2, 8, 1, 5, 3, 8, 0, 6, 1}) {
+    overlay->columns = columns;
+    engine.Frame(1.0f / 60.0f);
+    if (!eng::SaveScreenshot(*render, path)) {
+      ASSERT_TRUE(engine.log().Contains("Screenshot: not saved to " + path + " (no GL context)"));
+      GTEST_SKIP() << "no GL context could be created (SDL_VIDEODRIVER=offscreen needs EGL)";
+    }
+    auto png = eng::Texture::LoadPng(path, engine.log());
+    ASSERT_EQ(png->width(), 64);
+    for (int c = 0; c < 8; ++c) {
+      const Color want = c < columns ? Color(1, 0, 0, 1) : Color(0, 0, 1, 1);
+      EXPECT_LT(MaxChannelDifference(PixelAt(*png, c * 8 + 4, 32), want), 2.0f / 255.0f)
+          << columns << " columns, column " << c;
+    }
+  }
+  std::remove(path.c_str());
+}
+
 }  // namespace
