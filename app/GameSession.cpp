@@ -64,8 +64,13 @@ GameSession::GameSession(const SessionOptions& options) : engine_(std::make_uniq
   }
 #endif
   if (!e.device().gamesService().client()) {
+    // A board that no file keeps and nobody sees (a verification) needs no database: the same
+    // answers come from plain memory.
+    const std::string player = eng::DesktopGamesService::LocalUserName();
     auto local =
-        std::make_shared<eng::DesktopGamesService>(scoresPath, eng::DesktopGamesService::LocalUserName(), e.log());
+        options.showsNothing && options.prefsPath.empty()
+            ? std::make_shared<eng::DesktopGamesService>(eng::DesktopGamesService::PlainMemory{}, player, e.log())
+            : std::make_shared<eng::DesktopGamesService>(scoresPath, player, e.log());
     local->replayOf = [&e](int64_t score) { return e.device().RunReplay(score); };
     e.device().gamesService().SetClient(std::move(local));
   }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/platform/MemoryScoresTable.h"
 #include "engine/scene/Log.h"
 #include "engine/store/StoreFiles.h"
 
@@ -55,6 +56,9 @@ std::chrono::system_clock::time_point DateFromSeconds(int64_t seconds) {
 
 DesktopGamesService::DesktopGamesService(std::string path, std::string player, Log& log)
     : path_(std::move(path)), player_(std::move(player)), log_(log) {}
+
+DesktopGamesService::DesktopGamesService(PlainMemory, std::string player, Log& log)
+    : path_(":memory:"), player_(std::move(player)), log_(log), plain_(std::make_unique<MemoryScoresTable>()) {}
 
 DesktopGamesService::~DesktopGamesService() { Close(); }
 
@@ -168,7 +172,7 @@ bool DesktopGamesService::Rebuild(const std::string& reason) {
 void DesktopGamesService::Activate() {
   if (activated_) return;
   activated_ = true;
-  usable_ = Open();
+  usable_ = plain_ || Open();
 }
 
 void DesktopGamesService::Authenticate(SuccessAnswer answer) {
@@ -179,6 +183,12 @@ void DesktopGamesService::Authenticate(SuccessAnswer answer) {
 int DesktopGamesService::StoreReport(int64_t score, const std::string& leaderboardId) {
   const int64_t now =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  if (plain_) {
+    if (!plain_->Upsert(leaderboardId, player_, score, now) || !replayOf) return SQLITE_DONE;
+    if (std::string replay = replayOf(score); !replay.empty())
+      plain_->KeepReplay(leaderboardId, player_, std::move(replay));
+    return SQLITE_DONE;
+  }
   const StatementRun run(upsert_);
   upsert_.BindText(1, leaderboardId);
   upsert_.BindText(2, player_);
@@ -202,7 +212,7 @@ int DesktopGamesService::StoreReport(int64_t score, const std::string& leaderboa
 
 void DesktopGamesService::ReportScore(int64_t score, const std::string& leaderboardId, SuccessAnswer answer) {
   bool ok = false;
-  if (signedIn_ && db_) {
+  if (signedIn_ && (db_ || plain_)) {
     int rc = StoreReport(score, leaderboardId);
     // Damage found now: the file goes aside like at start, and the report goes into the new one.
     if (IsDamage(rc) && Rebuild(sqlite3_errmsg(db_))) rc = StoreReport(score, leaderboardId);
@@ -214,6 +224,19 @@ void DesktopGamesService::ReportScore(int64_t score, const std::string& leaderbo
 
 int DesktopGamesService::ReadTop(const std::string& leaderboardId, std::vector<LeaderboardScore>& scores) {
   scores.clear();
+  if (plain_) {
+    for (const MemoryScoresTable::Row& row : plain_->Top(leaderboardId, kMaxLoaded)) {
+      LeaderboardScore s;
+      s.playerId = row.player;
+      s.value = row.score;
+      s.formattedValue = std::to_string(s.value);
+      s.date = DateFromSeconds(row.date);
+      s.isLocalPlayer = s.playerId == player_;
+      if (!plain_->Replay(leaderboardId, s.playerId).empty()) s.run = kLocalRun + leaderboardId + ":" + s.playerId;
+      scores.push_back(std::move(s));
+    }
+    return SQLITE_DONE;
+  }
   const StatementRun run(top_);
   top_.BindText(1, leaderboardId);
   top_.BindInt(2, kMaxLoaded);
@@ -234,6 +257,7 @@ int DesktopGamesService::ReadTop(const std::string& leaderboardId, std::vector<L
 }
 
 std::string DesktopGamesService::ReadReplay(const std::string& leaderboardId, const std::string& player) {
+  if (plain_) return plain_->Replay(leaderboardId, player);
   if (!db_) return {};
   const StatementRun run(replay_);
   replay_.BindText(1, leaderboardId);
@@ -255,7 +279,7 @@ bool DesktopGamesService::IsLocalRun(const std::string& run) { return run.starts
 
 void DesktopGamesService::LoadScores(const std::string& leaderboardId, ScoresAnswer answer) {
   std::vector<LeaderboardScore> scores;
-  if (signedIn_ && db_) {
+  if (signedIn_ && (db_ || plain_)) {
     const int rc = ReadTop(leaderboardId, scores);
     if (IsDamage(rc)) {
       scores.clear();

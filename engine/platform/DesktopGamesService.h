@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/platform/GamesServiceClient.h"
@@ -10,6 +11,7 @@ struct sqlite3;
 namespace eng {
 
 class Log;
+class MemoryScoresTable;
 
 // The games service of a desktop: each player's best score per leaderboard in its own SQLite table
 // (player name, score, date), the local user signed in by name. Answers come inside the call, so
@@ -23,6 +25,10 @@ class DesktopGamesService : public GamesServiceClient {
   // Scores live in the SQLite file at `path` (":memory:" for a private one), created when missing.
   // `player` is the local user's name. `log` must outlive the service.
   DesktopGamesService(std::string path, std::string player, Log& log);
+  // Scores kept in plain memory without SQLite, answering as a ":memory:" file does: for runs
+  // that show nothing and keep no file (a verification opens no database for a board nobody sees).
+  struct PlainMemory {};
+  DesktopGamesService(PlainMemory, std::string player, Log& log);
   ~DesktopGamesService() override;
   DesktopGamesService(const DesktopGamesService&) = delete;
   DesktopGamesService& operator=(const DesktopGamesService&) = delete;
@@ -71,6 +77,7 @@ class DesktopGamesService : public GamesServiceClient {
   std::string player_;
   Log& log_;
   sqlite3* db_ = nullptr;
+  std::unique_ptr<MemoryScoresTable> plain_;  // instead of db_, when kept in plain memory
   SqliteStatement upsert_, top_, keepReplay_, replay_;
   bool activated_ = false;
   bool usable_ = false;

@@ -19,6 +19,8 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/platform/ScreenFit.h"
 #include "engine/scene/Transform.h"
+#include "game/core/Globals.h"
+#include "game/services/Leaderboard.h"
 
 namespace {
 
@@ -44,7 +46,8 @@ struct Played {
   std::vector<uint64_t> bodies;  // BodiesDigest after each frame
   int64_t score = 0;
   int rounds = 0;
-  int64_t dynamicFrames = 0;  // frames with a body under physics
+  int64_t dynamicFrames = 0;       // frames with a body under physics
+  std::vector<std::string> board;  // the reports and their answers, then the local board's rows
 };
 
 Played Play(const Replay& replay, bool showsNothing) {
@@ -72,6 +75,15 @@ Played Play(const Replay& replay, bool showsNothing) {
   }
   out.score = rounds.score();
   out.rounds = rounds.roundsEnded();
+  if (game::Leaderboard* board = game::Globals::leaderboard.Get()) {
+    for (const game::Leaderboard::Report& r : board->reports())
+      out.board.push_back(std::to_string(r.score) + (r.ok ? (*r.ok ? " taken" : " refused") : " unanswered"));
+    board->LoadScores([&out](const std::vector<eng::LeaderboardScore>& scores) {
+      for (const eng::LeaderboardScore& s : scores)
+        out.board.push_back(s.playerId + " " + s.formattedValue + (s.isLocalPlayer ? " own " : " ") + s.run);
+    });
+    engine.device().answers()->Deliver();
+  }
   return out;
 }
 
@@ -146,6 +158,9 @@ TEST(ReplayFastPathTest, EveryFrameOfAVerificationIsThatOfAFullPlayback) {
     EXPECT_EQ(fast.rounds, full.rounds) << c.name;
     EXPECT_EQ(fast.score, full.score) << c.name;
     EXPECT_EQ(full.score, replay.claimedScore) << c.name;
+    // The local board is kept in plain memory on the fast way: the same reports, answers and rows.
+    EXPECT_EQ(fast.board, full.board) << c.name;
+    EXPECT_EQ(full.board.empty(), full.score == 0) << c.name;
     dynamicFrames += full.dynamicFrames;
     for (size_t f = 0; f < full.states.size(); ++f) {
       ASSERT_EQ(fast.states[f], full.states[f]) << c.name << ": the state parts at frame " << f;

@@ -306,3 +306,54 @@ TEST(DesktopGamesServicePath, LivesBesideThePreferences) {
 }
 
 }  // namespace
+
+// A board kept in plain memory (a verification's) answers every call as one in a ":memory:" file.
+TEST(DesktopGamesServicePlainMemory, AnswersAsABoardInAMemoryFile) {
+  using Steps = std::vector<std::pair<std::string, int64_t>>;  // board, score reported
+  struct Case {
+    const char* name;
+    const char* player;
+    bool signIn;
+    Steps reports;
+  };
+  const Case cases[] = {
+      {"bests, lower reports, two boards", "ann", true, {{"b", 12}, {"b", 7}, {"o", 3}, {"b", 30}, {"b", 30}}},
+      {"huge and negative scores", "bob", true, {{"b", -5}, {"b", int64_t{1} << 40}, {"b", -9}}},
+      {"no sign-in", "ann", false, {{"b", 4}}},
+      {"no player", "", true, {{"b", 4}}},
+  };
+  eng::Log log;
+  log.SetEcho(false);
+  for (const Case& c : cases) {
+    std::vector<std::string> answers[2];
+    for (int plain = 0; plain < 2; ++plain) {
+      auto service = plain ? std::make_unique<DesktopGamesService>(DesktopGamesService::PlainMemory{}, c.player, log)
+                           : std::make_unique<DesktopGamesService>(":memory:", c.player, log);
+      // Every third best has no replay to keep.
+      int asked = 0;
+      service->replayOf = [&](int64_t score) {
+        return ++asked % 3 == 0 ? std::string() : "run " + std::to_string(score) + std::string(1, '\0');
+      };
+      std::vector<std::string>& out = answers[plain];
+      service->Activate();
+      if (c.signIn) service->Authenticate([&](bool ok) { out.push_back(ok ? "in" : "out"); });
+      for (const auto& [board, score] : c.reports)
+        service->ReportScore(score, board, [&](bool ok) { out.push_back(ok ? "taken" : "refused"); });
+      out.push_back("asked " + std::to_string(asked));
+      for (const char* board : {"b", "o", "none"}) {
+        service->LoadScores(board, [&](std::vector<LeaderboardScore> scores) {
+          for (const LeaderboardScore& s : scores) {
+            out.push_back(s.playerId + " " + s.formattedValue + " " + std::to_string(s.value) +
+                          (s.isLocalPlayer ? " own " : " ") + s.run);
+            EXPECT_LT(std::chrono::system_clock::now() - s.date, std::chrono::seconds(60)) << c.name;
+            service->LoadReplay(s.run, [&](std::string bytes) { out.push_back("replay " + bytes); });
+          }
+        });
+      }
+      service->LoadReplay("local:b:nobody", [&](std::string bytes) { out.push_back("other " + bytes); });
+      EXPECT_FALSE(service->ScoresLost());
+    }
+    EXPECT_EQ(answers[1], answers[0]) << c.name;
+    EXPECT_FALSE(answers[0].empty()) << c.name;
+  }
+}
