@@ -4,8 +4,7 @@
 
 namespace eng {
 
-bool MemoryScoresTable::Upsert(const std::string& leaderboard, const std::string& player, int64_t score,
-                               int64_t date) {
+bool MemoryScoresTable::Upsert(const std::string& leaderboard, const std::string& player, int64_t score, int64_t date) {
   const auto [it, added] = scores_.try_emplace({leaderboard, player}, Best{score, date});
   if (added) return true;
   if (score <= it->second.score) return false;
@@ -15,8 +14,8 @@ bool MemoryScoresTable::Upsert(const std::string& leaderboard, const std::string
 
 std::vector<MemoryScoresTable::Row> MemoryScoresTable::Top(const std::string& leaderboard, int64_t limit) const {
   std::vector<Row> rows;
-  for (auto it = scores_.lower_bound({leaderboard, std::string()}); it != scores_.end() && it->first.first == leaderboard;
-       ++it)
+  for (auto it = scores_.lower_bound({leaderboard, std::string()});
+       it != scores_.end() && it->first.first == leaderboard; ++it)
     rows.push_back({it->first.second, it->second.score, it->second.date});
   std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
     if (a.score != b.score) return a.score > b.score;

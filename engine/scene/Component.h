@@ -44,6 +44,9 @@ class Component : public Object {
 
   // Class name without namespace, for dumps and logs.
   const char* TypeName() const;
+  // The same address for every object of one concrete class made through Behaviour, another for
+  // each other class (see ComponentAs); null for none.
+  const void* kind() const { return kind_; }
 
  protected:
   virtual void Awake() {}
@@ -62,11 +65,13 @@ class Component : public Object {
     usesUpdate_ = update;
     usesLateUpdate_ = lateUpdate;
   }
+  void SetKind(const void* kind) { kind_ = kind; }
 
  private:
   friend class GameObject;
   friend class Scene;
   GameObject* owner_ = nullptr;
+  const void* kind_ = nullptr;
   int sceneIndex_ = -1;      // slot in the scene's behaviour list
   long long bornFrame_ = 0;  // frame in which it was created
   bool enabled_ = true;
@@ -88,11 +93,22 @@ concept LeafComponent = requires {
 }
 &&std::is_same_v<typename T::NoSubclasses, T>;
 
+// One object per class, whose address is the class's kind (see Component::kind). Comparing kinds
+// is one load and one compare; comparing type_info objects of two classes compares their names.
+template <class T>
+struct KindOf {
+  static constexpr char tag = 0;
+};
+
 // `c` (not null) as a T, or nullptr when it is none.
 template <class T>
 T* ComponentAs(Component* c) {
-  if constexpr (LeafComponent<T>) return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
-  else return dynamic_cast<T*>(c);
+  if constexpr (LeafComponent<T>) {
+    static_assert(std::is_same_v<typename T::MadeAs, T>, "a component class without subclasses is made by Behaviour");
+    return c->kind() == &KindOf<T>::tag ? static_cast<T*>(c) : nullptr;
+  } else {
+    return dynamic_cast<T*>(c);
+  }
 }
 
 // Names a component class's frame steps, which are protected: a class derived from it may.
@@ -107,6 +123,9 @@ template <class Derived, class Base = Component>
 class Behaviour : public Base {
   static_assert(!LeafComponent<Base>, "this component class promises to have no subclasses");
 
+ public:
+  using MadeAs = Derived;  // the class whose kind its objects carry
+
  protected:
   Behaviour() { MarkSteps(); }
   Behaviour(const Behaviour& other) : Base(other) { MarkSteps(); }
@@ -118,6 +137,7 @@ class Behaviour : public Base {
  private:
   // A step the class (or a base between it and Component) does not override is Component's empty one.
   void MarkSteps() {
+    this->SetKind(&KindOf<Derived>::tag);  // the most derived class's constructor runs last
     using Steps = StepsOf<Derived>;
     this->SetStepsUsed(!std::is_same_v<decltype(&Steps::Update), void (Component::*)()>,
                        !std::is_same_v<decltype(&Steps::LateUpdate), void (Component::*)()>);

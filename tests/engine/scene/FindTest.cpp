@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <typeinfo>
 
 #include "engine/scene/Engine.h"
 
@@ -11,6 +12,15 @@ using eng::GameObject;
 
 class Label : public eng::Behaviour<Label> {};
 class Fancy : public eng::Behaviour<Fancy, Label> {};
+// Classes that promise no subclasses: found by their kind.
+class Tag : public eng::Behaviour<Tag> {
+ public:
+  using NoSubclasses = Tag;
+};
+class Badge : public eng::Behaviour<Badge, Label> {
+ public:
+  using NoSubclasses = Badge;
+};
 
 class Finding : public testing::Test {
  protected:
@@ -98,6 +108,38 @@ TEST_F(Finding, FindAllListsComponentsOnActiveObjectsInCreationOrder) {
   panel_->SetActive(true);
   scene().DestroyImmediate(c);
   EXPECT_EQ(scene().FindAll<Label>(), (std::vector<Label*>{b, d}));
+}
+
+TEST_F(Finding, AClassWithoutSubclassesIsFoundExactlyOnOriginalsAndClones) {
+  Label* label = score_->AddComponent<Label>();
+  Badge* badge = score_->AddComponent<Badge>();
+  Tag* tag = score_->AddComponent<Tag>();
+  title_->AddComponent<Fancy>();
+  Tag* titleTag = title_->AddComponent<Tag>();
+  EXPECT_EQ(score_->GetComponent<Tag>(), tag);
+  EXPECT_EQ(score_->GetComponent<Badge>(), badge);
+  EXPECT_EQ(score_->GetComponent<Label>(), label);
+  EXPECT_EQ(title_->GetComponent<Badge>(), nullptr) << "a Fancy is a Label but no Badge";
+  EXPECT_EQ(panel_->GetComponent<Tag>(), nullptr);
+  EXPECT_EQ(scene().FindAll<Tag>(), (std::vector<Tag*>{tag, titleTag}));
+  EXPECT_EQ(scene().FindAll<Badge>(), (std::vector<Badge*>{badge}));
+  EXPECT_NE(tag->kind(), badge->kind());
+  EXPECT_NE(tag->kind(), nullptr);
+
+  GameObject* copy = scene().Clone(*canvas_);
+  GameObject* copyScore = copy->transform().GetChild(0) ? &copy->transform().GetChild(0)->gameObject() : nullptr;
+  ASSERT_NE(copyScore, nullptr);
+  Tag* copyTag = copyScore->GetComponent<Tag>();
+  ASSERT_NE(copyTag, nullptr);
+  EXPECT_NE(copyTag, tag);
+  EXPECT_EQ(copyTag->kind(), tag->kind());
+  EXPECT_NE(copyScore->GetComponent<Badge>(), nullptr);
+  // Each component of every kind agrees with its exact type.
+  for (const GameObject* o : {score_, title_, copyScore})
+    for (const auto& c : o->components()) {
+      EXPECT_EQ(eng::ComponentAs<Tag>(c.get()) != nullptr, typeid(*c) == typeid(Tag)) << c->TypeName();
+      EXPECT_EQ(eng::ComponentAs<Badge>(c.get()) != nullptr, typeid(*c) == typeid(Badge)) << c->TypeName();
+    }
 }
 
 TEST_F(Finding, PathsAndRootsFollowTheHierarchy) {
