@@ -78,7 +78,7 @@ void Scene::Awaken(Component& c) {
 void Scene::SetLive(Component& c, bool live) {
   c.live_ = live;
   if (live) {
-    liveSlotsStale_ = true;
+    MarkLiveSlotsStale(c.sceneIndex_ >= 0 ? static_cast<size_t>(c.sceneIndex_) : 0);
     if (!c.started_) startsPending_ = true;
   }
   const Callout busy(*this);
@@ -205,9 +205,8 @@ void Scene::Retire(Component& c) {
   c.retired_ = true;
   c.destroyPending_ = true;
   if (c.sceneIndex_ >= 0) {
-    behaviours_[static_cast<size_t>(c.sceneIndex_)] = nullptr;
+    FreeSlot(static_cast<size_t>(c.sceneIndex_));
     c.sceneIndex_ = -1;
-    behavioursDirty_ = true;
   }
   if (c.live_) SetLive(c, false);
   if (c.awoken_) {
@@ -241,9 +240,8 @@ void Scene::Bury(GameObject& object) {
     if (!c->retired_) {
       c->retired_ = true;
       if (c->sceneIndex_ >= 0) {
-        behaviours_[static_cast<size_t>(c->sceneIndex_)] = nullptr;
+        FreeSlot(static_cast<size_t>(c->sceneIndex_));
         c->sceneIndex_ = -1;
-        behavioursDirty_ = true;
       }
       routines_.StopAllOf(c->Id());
     }
@@ -254,6 +252,7 @@ void Scene::Bury(GameObject& object) {
   assert(slot.get() == &object);
   buriedObjects_.push_back(std::move(slot));
   ++objectsDead_;
+  firstDeadObject_ = std::min(firstDeadObject_, object.sceneSlot_);
   objectCountKnown_ = false;
 }
 
@@ -292,21 +291,31 @@ void Scene::FlushDestroyed() {
   if (objectsDead_ > 0) CompactObjects();
 }
 
+void Scene::FreeSlot(size_t slot) {
+  behaviours_[slot] = nullptr;
+  behavioursDirty_ = true;
+  firstFreeSlot_ = std::min(firstFreeSlot_, slot);
+}
+
+// Both compactions start at the first hole: the slots before it keep their places.
 void Scene::CompactBehaviours() {
-  size_t out = 0;
-  for (Component* c : behaviours_)
-    if (c) {
+  const size_t first = std::min(firstFreeSlot_, behaviours_.size());
+  size_t out = first;
+  for (size_t i = first; i < behaviours_.size(); ++i)
+    if (Component* c = behaviours_[i]) {
       c->sceneIndex_ = static_cast<int>(out);
       behaviours_[out++] = c;
     }
   behaviours_.resize(out);
   behavioursDirty_ = false;
-  liveSlotsStale_ = true;  // the slots moved
+  firstFreeSlot_ = kNoSlot;
+  MarkLiveSlotsStale(first);  // the slots from there moved
 }
 
 void Scene::CompactObjects() {
-  size_t out = 0;
-  for (size_t i = 0; i < objects_.size(); ++i)
+  const size_t first = std::min(firstDeadObject_, objects_.size());
+  size_t out = first;
+  for (size_t i = first; i < objects_.size(); ++i)
     if (objects_[i]) {
       objects_[i]->sceneSlot_ = out;
       if (out != i) objects_[out] = std::move(objects_[i]);
@@ -314,6 +323,7 @@ void Scene::CompactObjects() {
     }
   objects_.resize(out);
   objectsDead_ = 0;
+  firstDeadObject_ = kNoSlot;
 }
 
 GameObject* Scene::Find(std::string_view path) const {
@@ -370,11 +380,19 @@ size_t Scene::ObjectCount() const {
   return n;
 }
 
+void Scene::MarkLiveSlotsStale(size_t from) {
+  liveSlotsStale_ = true;
+  liveSlotsFrom_ = std::min(liveSlotsFrom_, from);
+}
+
 void Scene::RefreshLiveSlots() {
-  liveSlots_.clear();
-  updateSlots_.clear();
-  lateUpdateSlots_.clear();
-  for (size_t i = 0; i < behaviours_.size(); ++i) {
+  // The lists hold slots in order. Those before the first slot that went live or moved are kept:
+  // every component there that is live now was live then (going live marks its slot), and one that
+  // has stopped or gone since is passed over by the walks as a full walk would pass it.
+  const size_t from = std::min(liveSlotsFrom_, behaviours_.size());
+  for (std::vector<size_t>* slots : {&liveSlots_, &updateSlots_, &lateUpdateSlots_})
+    slots->erase(std::lower_bound(slots->begin(), slots->end(), from), slots->end());
+  for (size_t i = from; i < behaviours_.size(); ++i) {
     const Component* c = behaviours_[i];
     if (!c || !c->live_) continue;
     liveSlots_.push_back(i);
@@ -382,6 +400,7 @@ void Scene::RefreshLiveSlots() {
     if (c->usesLateUpdate_) lateUpdateSlots_.push_back(i);
   }
   liveSlotsStale_ = false;
+  liveSlotsFrom_ = kNoSlot;
 }
 
 // Visits, in creation order, every slot a full walk of the list would find at its turn, skipping the

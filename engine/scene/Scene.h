@@ -120,6 +120,9 @@ class Scene {
   void CompactBehaviours();
   void CompactObjects();
   void RefreshLiveSlots();
+  // The lists of live slots are out of date from `from` on.
+  void MarkLiveSlotsStale(size_t from);
+  void FreeSlot(size_t slot);
   template <class Step>
   void ForEachLive(const std::vector<size_t>& slots, const Step& step);
 
@@ -132,10 +135,12 @@ class Scene {
   std::vector<size_t> lateUpdateSlots_;               // and with a LateUpdate
   bool startsPending_ = false;                        // a component may be live and not started
   bool liveSlotsStale_ = true;                        // a component went live, or slots moved, since then
-  mutable size_t objectCount_ = 0;                    // ObjectCount, until an object comes, goes or stops
-  mutable bool objectCountKnown_ = false;             // being a template
-  std::vector<ObjectId> pendingAwake_;                // components waiting for EndLoad
-  std::vector<ObjectId> destroyQueue_;                // objects, by id: they may go sooner
+  static constexpr size_t kNoSlot = static_cast<size_t>(-1);
+  size_t liveSlotsFrom_ = 0;               // while stale: the first slot that went live or moved
+  mutable size_t objectCount_ = 0;         // ObjectCount, until an object comes, goes or stops
+  mutable bool objectCountKnown_ = false;  // being a template
+  std::vector<ObjectId> pendingAwake_;     // components waiting for EndLoad
+  std::vector<ObjectId> destroyQueue_;     // objects, by id: they may go sooner
   std::vector<ObjectId> componentDestroyQueue_;
   std::vector<ObjectId> flushing_;  // the batch FlushDestroyed is working on
   std::vector<std::unique_ptr<GameObject>> buriedObjects_;
@@ -143,7 +148,9 @@ class Scene {
   int calloutDepth_ = 0;
   bool loading_ = false;
   bool behavioursDirty_ = false;
+  size_t firstFreeSlot_ = kNoSlot;  // the first slot of behaviours_ emptied since it was compacted
   size_t objectsDead_ = 0;
+  size_t firstDeadObject_ = kNoSlot;  // likewise in objects_
 };
 
 }  // namespace eng

@@ -219,6 +219,41 @@ TEST_F(FrameOrder, ComponentsSwitchedMidWalkRunAtTheirTurnWhenLive) {
                                "a.LateUpdate", "b.LateUpdate", "c.LateUpdate", "system.EndOfFrame", "system.Render"}));
 }
 
+// The walks keep creation order while components come, go, stop and return, in every order: the
+// lists of live slots are partly kept from frame to frame, and a slot list of a kept part may name
+// a component that stopped.
+TEST_F(FrameOrder, WalksKeepCreationOrderAsComponentsComeGoStopAndReturn) {
+  std::vector<Recorder*> r;
+  for (const char* who : {"a", "b", "c", "d", "e", "f"}) r.push_back(Make(who));
+  const auto updates = [this] {
+    Lines out;
+    for (const std::string& line : RunFrame())
+      if (line.ends_with(".Update")) out.push_back(line.substr(0, line.size() - 7));
+    return out;
+  };
+  EXPECT_EQ(updates(), (Lines{"a", "b", "c", "d", "e", "f"}));
+  scene().Destroy(&r[1]->gameObject());
+  scene().Destroy(&r[3]->gameObject());
+  EXPECT_EQ(updates(), (Lines{"a", "b", "c", "d", "e", "f"})) << "they go at the end of the frame";
+  EXPECT_EQ(updates(), (Lines{"a", "c", "e", "f"}));
+  r[4]->gameObject().SetActive(false);
+  r[2]->setEnabled(false);
+  Make("g");
+  EXPECT_EQ(updates(), (Lines{"a", "f", "g"}));
+  r[4]->gameObject().SetActive(true);
+  scene().Destroy(&r[0]->gameObject());
+  EXPECT_EQ(updates(), (Lines{"a", "e", "f", "g"}));
+  Make("h");
+  r[2]->setEnabled(true);
+  EXPECT_EQ(updates(), (Lines{"c", "e", "f", "g", "h"}));
+  r[5]->gameObject().SetActive(false);
+  EXPECT_EQ(updates(), (Lines{"c", "e", "g", "h"}));
+  r[5]->gameObject().SetActive(true);
+  scene().Destroy(&r[2]->gameObject());
+  EXPECT_EQ(updates(), (Lines{"c", "e", "f", "g", "h"}));
+  EXPECT_EQ(updates(), (Lines{"e", "f", "g", "h"}));
+}
+
 // A step that switches its own object off while the object is being switched on: nothing stays live.
 TEST_F(FrameOrder, SwitchingAnObjectFromItsOwnEnableStepSettlesOnTheLastSwitch) {
   class SwitchesOff : public eng::Behaviour<SwitchesOff> {
