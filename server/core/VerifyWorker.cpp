@@ -1,8 +1,11 @@
 #include "core/VerifyWorker.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <future>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -28,6 +31,10 @@ VerifyOutcome Decide(const VerifyJob& job, const WorkerSettings& settings, const
   } catch (const std::exception& e) {
     outcome = {};
     outcome.reason = std::string("verification failed: ") + e.what();
+  } catch (...) {
+    // Nothing may leave a playback while the database thread works on the worker's lists.
+    outcome = {};
+    outcome.reason = "verification failed";
   }
   return outcome;
 }
@@ -55,6 +62,51 @@ void RecordAll(VerifyQueue& queue, std::vector<Played>& played, int64_t& decided
   }
 }
 
+// One thread kept for the worker's database work: a thread started per job would cost its
+// creation, stack pages and exit on every job.
+class DatabaseThread {
+ public:
+  using Task = std::packaged_task<std::optional<VerifyJob>()>;
+  DatabaseThread() : thread_([this] { Loop(); }) {}
+  ~DatabaseThread() {
+    {
+      std::lock_guard lock(mutex_);
+      quit_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  std::future<std::optional<VerifyJob>> Run(std::function<std::optional<VerifyJob>()> work) {
+    Task task(std::move(work));
+    auto done = task.get_future();
+    {
+      std::lock_guard lock(mutex_);
+      task_ = std::move(task);
+    }
+    wake_.notify_one();
+    return done;
+  }
+
+ private:
+  void Loop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return quit_ || task_.valid(); });
+      if (quit_) return;
+      Task task = std::move(task_);
+      lock.unlock();
+      task();
+      lock.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  Task task_;
+  bool quit_ = false;
+  std::thread thread_;
+};
+
 }  // namespace
 
 bool VerifyOne(VerifyQueue& queue, const WorkerSettings& settings, const Verifier& verify) {
@@ -74,6 +126,7 @@ int64_t RunVerifyWorker(const WorkerSettings& settings, const Verifier& verify, 
   // thread of its own, so the core plays replays back to back instead of waiting on round trips.
   // A job taken ahead waits for at most one verification before its own, so it is leased for two.
   const double aheadLease = 2 * settings.leaseSeconds;
+  DatabaseThread databaseThread;
   std::optional<VerifyJob> next;
   std::vector<Played> played;
   int64_t decided = 0;
@@ -91,7 +144,7 @@ int64_t RunVerifyWorker(const WorkerSettings& settings, const Verifier& verify, 
       Played now{std::move(*next), {}};
       next.reset();
       std::vector<Played> writing = std::exchange(played, {});
-      auto database = std::async(std::launch::async, [&] {
+      auto database = databaseThread.Run([&] {
         RecordAll(queue, writing, decided);
         return queue.Claim(aheadLease);
       });
