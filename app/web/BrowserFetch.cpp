@@ -74,9 +74,10 @@ ServiceTransport BrowserFetch() {
 }
 
 std::shared_ptr<FetchScoresClient> InstallScoresClient(eng::Engine& engine, const std::string& scoresPath,
-                                                       const std::string& server) {
+                                                       const std::string& server, std::optional<std::string> name) {
   FetchScoresConfig config;
   config.server = server;
+  config.name = std::move(name);
   config.allowPlainHttp = PageAllowsPlainHttp() != 0;
   config.playerName = "Player";  // a browser knows no user name
   config.scoresPath = scoresPath;

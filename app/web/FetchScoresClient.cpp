@@ -127,6 +127,8 @@ void FetchScoresClient::Activate() {
       group.Commit();
     }
   }
+  given.name = config_.name;
+  given.keepName = config_.name.has_value();
   const eng::ScoresSettings settings = eng::ResolveScoresSettings(given, prefs, config_.playerName, log_);
   server_ = ServiceBase(settings.server);
   name_ = settings.name;
@@ -143,6 +145,7 @@ void FetchScoresClient::Activate() {
   if (prefs) {
     token_ = prefs->GetText(eng::ScoresServiceClient::kTokenKey);
     player_ = prefs->GetText(eng::ScoresServiceClient::kPlayerKey);
+    nameSent_ = prefs->GetText(eng::ScoresServiceClient::kNameSentKey);
   }
   if (token_.empty() || player_.empty()) {  // half a sign-in is none
     token_.clear();
@@ -161,6 +164,8 @@ void FetchScoresClient::Authenticate(eng::SuccessAnswer answer) {
   }
   if (!token_.empty()) {
     if (answer) answer(true);
+    // The name was changed in the settings since the service was last told.
+    if (nameSent_ != name_ && !renaming_) Rename();
     Deliver();
     return;
   }
@@ -174,7 +179,7 @@ void FetchScoresClient::Register() {
   request.method = "POST";
   request.url = "/v1/players";
   request.body = json{{"name", name_}}.dump();
-  Send(std::move(request), [this](ServiceAnswer answer) {
+  Send(std::move(request), [this, name = name_](ServiceAnswer answer) {
     registering_ = false;
     const json body = Parse(answer.body);
     const std::string player = answer.status == 201 ? IdOf(body, "player") : "";
@@ -191,8 +196,10 @@ void FetchScoresClient::Register() {
       eng::PreferencesStore::Group group = prefs->BeginGroup();
       prefs->SetText(eng::ScoresServiceClient::kPlayerKey, player);
       prefs->SetText(eng::ScoresServiceClient::kTokenKey, token);
+      prefs->SetText(eng::ScoresServiceClient::kNameSentKey, name);
       group.Commit();
     }
+    nameSent_ = name;
     // Reports of rounds played under an earlier sign-in cannot go under this one: each replay is
     // bound to the id its round ran under.
     if (const int dropped = outbox_.RemoveOtherPlayers(player); dropped > 0)
@@ -205,6 +212,27 @@ void FetchScoresClient::Register() {
     if (config_.playerIdKnown) config_.playerIdKnown(player);
     SignedIn(true);
     Deliver();
+  });
+}
+
+void FetchScoresClient::Rename() {
+  renaming_ = true;
+  ServiceRequest request;
+  request.method = "PATCH";
+  request.url = "/v1/players/me";
+  request.bearer = token_;
+  request.body = json{{"name", name_}}.dump();
+  Send(std::move(request), [this, name = name_](ServiceAnswer answer) {
+    renaming_ = false;
+    if (answer.status == 200) {
+      if (eng::PreferencesStore* prefs = config_.prefs ? config_.prefs() : nullptr)
+        prefs->SetText(eng::ScoresServiceClient::kNameSentKey, name);
+      nameSent_ = name;
+      log_.Info("Score service: the player's name on the board is now '" + name + "'");
+      return;
+    }
+    // A service that forgot the player hears the name at the new sign-in a report's 401 brings.
+    log_.Warning("Score service: the new name could not be sent (" + Why(answer) + "); it is sent at the next launch");
   });
 }
 

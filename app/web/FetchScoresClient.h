@@ -40,7 +40,10 @@ struct FetchScoresConfig {
   std::string server;
   bool allowPlainHttp = false;        // plain http:// to another machine (a LAN party)
   std::string playerName = "Player";  // the name when the setting holds none
-  std::string scoresPath;             // the local board and the outbox (":memory:" for none that lasts)
+  // The name asked for this launch (the page's address), kept as the setting; the service is told
+  // of a changed name. None: the setting, if any.
+  std::optional<std::string> name;
+  std::string scoresPath;  // the local board and the outbox (":memory:" for none that lasts)
   // The preferences store, where the service and the sign-in are kept (open by Activate).
   std::function<eng::PreferencesStore*()> prefs;
   // The replay file's bytes of the run so far claiming a score (Device::RunReplay).
@@ -93,6 +96,7 @@ class FetchScoresClient : public eng::DesktopGamesService {
   int64_t Now() const;
   void Send(ServiceRequest request, std::function<void(ServiceAnswer)> then);
   void Register();
+  void Rename();
   void SignedIn(bool ok);
   void Deliver();
   void ShowTop(std::shared_ptr<BoardLoad> load, ServiceAnswer answer);
@@ -106,7 +110,9 @@ class FetchScoresClient : public eng::DesktopGamesService {
   eng::Log& log_;
   eng::ScoresOutbox outbox_;
   std::string server_;
-  std::string name_;  // the player's name on the board
+  std::string name_;      // the player's name on the board
+  std::string nameSent_;  // the name the service was last told
+  bool renaming_ = false;
   std::string player_, token_;
   bool begun_ = false;
   bool usable_ = false;  // a service is named and its address may be used

@@ -165,7 +165,8 @@ int Start(const std::vector<std::string>& args) {
     game.window->ApplyDeviceFacts(engine);
     InstallBrowserServices(engine.device(), eng::DesktopGamesService::PathBeside(so.prefsPath), engine.log());
     // The local board just installed goes under the shared one (used when a service is named).
-    game.scores = InstallScoresClient(engine, eng::DesktopGamesService::PathBeside(so.prefsPath), o.scoresServer);
+    game.scores = InstallScoresClient(engine, eng::DesktopGamesService::PathBeside(so.prefsPath), o.scoresServer,
+                                      o.playerName);
     if (o.dpi) engine.device().dpi = *o.dpi;
     if (!o.language.empty()) engine.device().language = o.language;
   };

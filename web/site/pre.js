@@ -15,6 +15,8 @@
   // The shared score service: scores-server=URL (remembered for later visits; empty or "off"
   // forgets it); scores-allow-http=1 lets plain http reach another machine (a LAN party).
   if (query.has("scores-server")) args.push("--scores-server", query.get("scores-server") || "off");
+  // player-name=NAME: the player's name on the shared board (remembered; the service is told).
+  if (query.has("player-name")) args.push("--player-name", query.get("player-name"));
   Module.hoplarkScoresAllowHttp = query.get("scores-allow-http") === "1";
   Module.arguments = args;
 

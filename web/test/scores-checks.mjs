@@ -195,6 +195,19 @@ export function scoresChecks({ waitFor, isolatedPage, reachMenu, press }) {
         if (!after || after.player !== first.player || after.server !== service.url)
           throw new Error(`after watching the client is ${JSON.stringify(after)}`);
         await noTokenShown(page);
+        // A name the page's address gives is kept and reaches the service under the same player.
+        await load(page, base, `player-name=${encodeURIComponent("Web Ann")}`);
+        await waitFor(page, "the sign-in", () => JSON.parse(Module.UTF8ToString(Module._hoplark_scores_state())).player, 20000);
+        const renamedBy = Date.now() + 20000;
+        let renamed = [];
+        while (Date.now() < renamedBy) {
+          renamed = await service.get(`/v1/leaderboards/${decided[0].leaderboard}/top?limit=10`);
+          if (renamed.length === 1 && renamed[0].name === "Web Ann") break;
+          await sleep(250);
+        }
+        if (renamed.length !== 1 || renamed[0].name !== "Web Ann" || String(renamed[0].player) !== String(first.player))
+          throw new Error(`after the new name the top list is ${JSON.stringify(renamed)}`);
+        await settled(page);
         state.sharedBoard = { service, page, player: first.player, best: scores[2], leaderboard: decided[0].leaderboard };
       } catch (e) {
         service.remove();

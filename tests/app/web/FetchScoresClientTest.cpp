@@ -73,9 +73,11 @@ class FetchScoresClientTest : public testing::Test {
   void TearDown() override { std::filesystem::remove_all(folder_); }
 
   // A client as a page load makes it, activated; `server` as the page's address names it.
-  std::unique_ptr<FetchScoresClient> Launch(const std::string& server = kServer, bool allowPlainHttp = false) {
+  std::unique_ptr<FetchScoresClient> Launch(const std::string& server = kServer, bool allowPlainHttp = false,
+                                            std::optional<std::string> name = std::nullopt) {
     app::web::FetchScoresConfig config;
     config.server = server;
+    config.name = std::move(name);
     config.allowPlainHttp = allowPlainHttp;
     config.playerName = "ann";
     config.scoresPath = folder_ + "/prefs.scores.sqlite";
@@ -196,6 +198,47 @@ TEST_F(FetchScoresClientTest, SignInRegistersOnceTheTokenIsKeptButNeverLoggedAnd
   EXPECT_EQ(fetch_.seen.size(), 3u);
   for (const ServiceRequest& r : fetch_.seen) EXPECT_EQ(r.body.find(kToken), std::string::npos);
   EXPECT_EQ(AllLogged().find(kToken), std::string::npos) << AllLogged();
+}
+
+TEST_F(FetchScoresClientTest, ANameThePageGivesIsKeptAndAChangedOneReachesTheServiceOnce) {
+  {
+    auto client = Launch(kServer, false, "Ann B");
+    SignIn(*client);
+    EXPECT_EQ(nlohmann::json::parse(fetch_.seen[0].body), (nlohmann::json{{"name", "Ann B"}}));
+  }
+  EXPECT_EQ(prefs_->GetText(eng::ScoresSettings::kNameKey), "Ann B");
+  // The same name again, or none: nothing to tell.
+  for (const std::optional<std::string>& name : {std::optional<std::string>("Ann B"), std::optional<std::string>()}) {
+    auto client = Launch("", false, name);
+    client->Authenticate(nullptr);
+    EXPECT_EQ(fetch_.seen.size(), 1u);
+  }
+  // A new name is kept and sent with the token; one the service could not take is sent next time.
+  {
+    auto client = Launch("", false, "Cleo");
+    std::optional<bool> ok;
+    client->Authenticate([&](bool answer) { ok = answer; });
+    EXPECT_EQ(ok, std::optional<bool>(true)) << "signed in at once, not after the rename";
+    ASSERT_EQ(fetch_.calls.size(), 1u);
+    EXPECT_EQ(fetch_.calls[0].request.bearer, kToken);
+    EXPECT_EQ(nlohmann::json::parse(fetch_.calls[0].request.body), (nlohmann::json{{"name", "Cleo"}}));
+    client->Authenticate(nullptr);
+    EXPECT_EQ(fetch_.calls.size(), 1u) << "one rename at a time";
+    fetch_.Answer("PATCH", Url("/v1/players/me"), 503, R"({"error": "database unavailable"})");
+  }
+  EXPECT_EQ(prefs_->GetText(eng::ScoresSettings::kNameKey), "Cleo");
+  {
+    auto client = Launch("");
+    client->Authenticate(nullptr);
+    fetch_.Answer("PATCH", Url("/v1/players/me"), 200, R"({"player": "17", "name": "Cleo"})");
+    EXPECT_NE(AllLogged().find("the player's name on the board is now 'Cleo'"), std::string::npos) << AllLogged();
+  }
+  {
+    auto client = Launch("");
+    client->Authenticate(nullptr);
+    EXPECT_TRUE(fetch_.calls.empty()) << "told once";
+  }
+  EXPECT_EQ(fetch_.seen.size(), 3u);
 }
 
 TEST_F(FetchScoresClientTest, AReportCarriesItsReplayWaitsOutTheServiceAndIsDeliveredOnceAcrossReloads) {
