@@ -118,9 +118,8 @@ glm::mat4 Transform::localToWorldMatrix() const {
   return parent_ ? parent_->localToWorldMatrix() * local : local;
 }
 
-Vec3 Transform::position() const {
-  if (!parent_) return localPosition_;
-  // Read far more often than anything up the chain moves (every physics body, every step).
+Vec3 Transform::ChainPosition() const {
+  // Still good while nothing up the chain has changed since (every physics body, every step).
   if (positionAt_ != 0 && LatestChangeUpTheChain() <= positionAt_) return position_;
   position_ = parent_->TransformPoint(localPosition_);
   positionAt_ = changes_ != 0 ? changes_ : 1;

@@ -37,7 +37,13 @@ class Transform {
     Touch();
   }
 
-  Vec3 position() const;
+  // Read far more often than anything moves: a top-level transform's, or one worked out since the
+  // last change anywhere, comes without a call.
+  Vec3 position() const {
+    if (!parent_) return localPosition_;
+    if (positionAt_ == changes_ && positionAt_ != 0) return position_;
+    return ChainPosition();
+  }
   void setPosition(const Vec3& world);
   // World rotation as Euler degrees; for rotations about z only this is the plain sum of the chain.
   Vec3 eulerAngles() const;
@@ -84,6 +90,7 @@ class Transform {
   // Every change of a local value or of the parent takes a new number from one running count, so
   // a world value worked out after the last change anywhere up the chain is still good.
   void Touch() { changed_ = ++changes_; }
+  Vec3 ChainPosition() const;
   uint64_t LatestChangeUpTheChain() const {
     uint64_t latest = 0;
     for (const Transform* t = this; t; t = t->parent_) latest = t->changed_ > latest ? t->changed_ : latest;
