@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -20,6 +21,8 @@ class MainThreadQueue {
  private:
   mutable std::mutex mutex_;
   std::vector<std::function<void()>> tasks_;
+  // Whether tasks_ may hold any: most frames deliver nothing, and need not take the lock to see it.
+  std::atomic<bool> posted_{false};
 };
 
 }  // namespace eng

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include "engine/scene/Engine.h"
@@ -110,6 +111,28 @@ TEST(MainThreadQueue, TasksPostedWhileDeliveringWaitForTheNextDelivery) {
   EXPECT_EQ(queue.Deliver(), 1);
   EXPECT_EQ(ran, (std::vector<int>{1, 2}));
   EXPECT_EQ(queue.Deliver(), 0);
+}
+
+// A delivery that finds nothing posted returns at once; whatever other threads posted before it
+// is delivered, each task once.
+TEST(MainThreadQueue, TasksPostedOnOtherThreadsAreDeliveredOnce) {
+  eng::MainThreadQueue queue;
+  EXPECT_EQ(queue.Deliver(), 0);
+  std::atomic<int> ran{0};
+  for (int round = 0; round < 50; ++round) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+      threads.emplace_back([&] {
+        for (int i = 0; i < 10; ++i) queue.Post([&] { ++ran; });
+      });
+    int delivered = queue.Deliver();  // may meet some of them on the way
+    for (auto& t : threads) t.join();
+    delivered += queue.Deliver();
+    EXPECT_EQ(delivered, 40) << round;
+    EXPECT_EQ(queue.Deliver(), 0);
+    EXPECT_EQ(queue.Pending(), 0u);
+  }
+  EXPECT_EQ(ran.load(), 50 * 40);
 }
 
 // An answer that comes after the engine is gone must not touch freed memory.
