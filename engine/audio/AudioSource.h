@@ -10,6 +10,7 @@ class AudioSystem;
 // pitch (in unscaled engine time), so logic that waits for a sound behaves the same.
 class AudioSource : public Behaviour<AudioSource> {
  public:
+  using NoSubclasses = AudioSource;
   AudioSource() = default;
   // Copies the settings; the copy is not playing and gets its own backend source.
   AudioSource(const AudioSource& other);

@@ -19,6 +19,7 @@ namespace game {
 // landed ones stand still and form the stack. Removes itself once below the view.
 class Platform : public eng::Behaviour<Platform> {
  public:
+  using NoSubclasses = Platform;
   float speed = 1.0f;                         // slide speed, world units per second
   bool isMoving = false;                      // the slide runs only while set
   bool isEven = false;                        // parity; alternates up the stack

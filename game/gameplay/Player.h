@@ -21,6 +21,7 @@ class Platform;
 // asks for the next platform. The only one in the scene is Globals::player.
 class Player : public eng::Behaviour<Player> {
  public:
+  using NoSubclasses = Player;
   eng::AnimationCurve jumpCurve;    // vertical hop added to the straight rise, over k in [0, 1]
   bool jumpFlag = false;            // a jump is running
   float jumpTimer = 0.0f;           // game time the jump started

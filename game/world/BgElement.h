@@ -13,6 +13,7 @@ struct Colors;
 // the panel present at scene load is the bottom one and is never removed.
 class BgElement : public eng::Behaviour<BgElement> {
  public:
+  using NoSubclasses = BgElement;
   BgElement();
   // A clone never inherits the bottom-panel mark.
   BgElement(const BgElement& other);
