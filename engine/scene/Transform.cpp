@@ -120,7 +120,10 @@ glm::mat4 Transform::localToWorldMatrix() const {
 
 Vec3 Transform::ChainPosition() const {
   // Still good while nothing up the chain has changed since (every physics body, every step).
-  if (positionAt_ != 0 && LatestChangeUpTheChain() <= positionAt_) return position_;
+  if (positionAt_ != 0 && LatestChangeUpTheChain() <= positionAt_) {
+    positionAt_ = changes_;  // good as of now: the next read finds it without the walk, if nothing moves
+    return position_;
+  }
   position_ = parent_->TransformPoint(localPosition_);
   positionAt_ = changes_ != 0 ? changes_ : 1;
   return position_;
