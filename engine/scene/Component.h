@@ -25,8 +25,9 @@ class Component : public Object {
   ~Component() override;
 
   GameObject& gameObject() const { return *owner_; }
-  Transform& transform() const;
-  Scene& scene() const;
+  // Defined in GameObject.h: called all the time, and each is one load.
+  inline Transform& transform() const;
+  inline Scene& scene() const;
   Engine& engine() const;
 
   bool enabled() const { return enabled_; }

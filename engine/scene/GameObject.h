@@ -99,4 +99,7 @@ T* Component::GetComponent() const {
   return owner_->GetComponent<T>();
 }
 
+Transform& Component::transform() const { return owner_->transform(); }
+Scene& Component::scene() const { return owner_->scene(); }
+
 }  // namespace eng
