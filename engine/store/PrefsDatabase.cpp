@@ -83,9 +83,14 @@ std::unique_ptr<PrefsDatabase> PrefsDatabase::Open(const std::string& path, DbOp
     return Fail(failure, DbStatus::Damaged, "the file cannot be written");
   }
 
-  bool empty = false;
+  // A database in memory starts empty and writable, and keeps no journal on disk: it needs none of
+  // the checks a file gets (each is a statement to compile and run, at every verification).
+  const bool memory = path == ":memory:";
+  bool empty = memory;
   std::string reason;
-  if (DbStatus status = db->CheckSchema(empty, reason); status != DbStatus::Ok) return Fail(failure, status, reason);
+  if (!memory) {
+    if (DbStatus status = db->CheckSchema(empty, reason); status != DbStatus::Ok) return Fail(failure, status, reason);
+  }
   if (readOnly) {
     if (empty) return Fail(failure, DbStatus::Failed, "the file is empty and cannot be written");
     return db->PrepareStatements(failure) ? std::move(db) : nullptr;
@@ -95,8 +100,10 @@ std::unique_ptr<PrefsDatabase> PrefsDatabase::Open(const std::string& path, DbOp
   // when the call returns; a crash mid-write leaves an unfinished log tail that the next open
   // ignores. A rollback journal with full sync is as safe but costs several fsyncs and a journal
   // file made and deleted per commit: about four times slower per write here.
-  rc = sqlite3_exec(db->db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return Fail(failure, Classify(rc), db->LastError());
+  if (!memory) {
+    rc = sqlite3_exec(db->db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return Fail(failure, Classify(rc), db->LastError());
+  }
 
   if (empty) {
     const std::string create = "BEGIN IMMEDIATE; " + std::string(kCreateTable) +
@@ -109,7 +116,9 @@ std::unique_ptr<PrefsDatabase> PrefsDatabase::Open(const std::string& path, DbOp
 
   // SQLite may open a file for writing and only find on its first write that it must not change
   // it (a header that asks for a newer SQLite, for one): try a write now, while nothing is at stake.
-  rc = sqlite3_exec(db->db_, "BEGIN IMMEDIATE; DELETE FROM prefs WHERE 0; ROLLBACK", nullptr, nullptr, nullptr);
+  rc = memory
+           ? SQLITE_OK
+           : sqlite3_exec(db->db_, "BEGIN IMMEDIATE; DELETE FROM prefs WHERE 0; ROLLBACK", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     const std::string error = db->LastError();
     if (!sqlite3_get_autocommit(db->db_)) sqlite3_exec(db->db_, "ROLLBACK", nullptr, nullptr, nullptr);

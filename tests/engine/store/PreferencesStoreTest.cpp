@@ -176,6 +176,50 @@ TEST_F(PreferencesStoreTest, NestedGroupsJoinTheOuterOne) {
   EXPECT_EQ(store->GetInt("c"), 3);
 }
 
+// A store in memory keeps, drops and lists values as one in a file does, groups and all.
+TEST_F(PreferencesStoreTest, AStoreInMemoryGroupsAndListsAsAFileDoes) {
+  std::unique_ptr<PreferencesStore> stores[] = {Open(), PreferencesStore::OpenInMemory(log_)};
+  std::vector<std::vector<PreferencesStore::Entry>> seen[2];
+  for (int i = 0; i < 2; ++i) {
+    PreferencesStore& store = *stores[i];
+    const auto note = [&] { seen[i].push_back(store.All()); };
+    store.SetInt("a", 1);
+    store.SetText("b", "one");
+    note();
+    {
+      auto group = store.BeginGroup();
+      store.SetInt("a", 2);
+      store.SetText("c", "new");
+      note();  // a group's writes read back before it lands
+    }
+    note();  // dropped
+    {
+      auto outer = store.BeginGroup();
+      store.SetText("a", "text now");
+      {
+        auto inner = store.BeginGroup();
+        store.SetInt("d", 4);
+        EXPECT_TRUE(inner.Commit());
+      }
+      EXPECT_TRUE(outer.Commit());
+    }
+    note();
+    {
+      auto outer = store.BeginGroup();
+      store.SetInt("e", 5);
+      { auto inner = store.BeginGroup(); }  // dropped: the outer one goes with it
+      EXPECT_FALSE(outer.Commit());
+    }
+    note();
+    EXPECT_FALSE(store.ReadOnly());
+    EXPECT_FALSE(store.Detached());
+  }
+  EXPECT_EQ(seen[1], seen[0]);
+  ASSERT_EQ(seen[0].size(), 5u);
+  EXPECT_EQ(seen[0][4], seen[0][3]);
+  EXPECT_NE(seen[0][2], seen[0][1]);
+}
+
 TEST_F(PreferencesStoreTest, MovedGroupCommitsOnceThroughItsNewOwner) {
   auto store = PreferencesStore::OpenInMemory(log_);
   auto first = store->BeginGroup();
