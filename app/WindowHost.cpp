@@ -64,12 +64,11 @@ std::unique_ptr<WindowHost> WindowHost::Open(std::optional<int> width, std::opti
     return nullptr;
   }
 #if defined(__GLIBC__)
-  // Blocks of 96 KB and more (decoded images, texture uploads, the driver's staging) get pages of
-  // their own, handed back when freed. glibc's own threshold grows with the first large block
-  // freed and then keeps such blocks in the heap, whose freed pages stay resident. Not lower: the
-  // software rasteriser takes and frees 64 KB blocks for every frame's scene, which must come from
-  // the heap, not from fresh pages mapped and unmapped each frame.
-  mallopt(M_MMAP_THRESHOLD, 96 * 1024);
+  // Blocks of 64 KB and more (decoded images, texture uploads, the driver's staging while the
+  // session is built) get pages of their own, handed back when freed. glibc's own threshold grows
+  // with the first large block freed and then keeps such blocks in the heap, whose freed pages stay
+  // resident. Raised once the first frame is up (PumpEvents).
+  mallopt(M_MMAP_THRESHOLD, 64 * 1024);
   mallopt(M_TRIM_THRESHOLD, 128 * 1024);
 #endif
   auto impl = std::make_unique<Impl>();
@@ -108,6 +107,11 @@ float WindowHost::PumpEvents(eng::Engine& engine) {
   if (impl_->framesPumped++ == 1) {  // the first frame was drawn and presented by now
     const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - impl_->startedAt);
     engine.log().Info("First frame presented after " + std::to_string(static_cast<int>(ms.count())) + " ms");
+#if defined(__GLIBC__)
+    // From here the software rasteriser takes and frees 64 KB blocks for every frame's scene:
+    // they come from the heap, not from pages mapped and unmapped each frame.
+    mallopt(M_MMAP_THRESHOLD, 96 * 1024);
+#endif
   }
   Impl& s = *impl_;
   if (s.frameStats.isOpen()) {
