@@ -12,6 +12,7 @@ class Scene;
 // The view is 2 * orthographicSize world units tall and as wide as the screen's aspect makes it.
 class Camera : public Behaviour<Camera> {
  public:
+  using NoSubclasses = Camera;  // found by its kind: the main camera is looked up every frame
   // Half the visible height in world units.
   float orthographicSize = 5.0f;
   Color backgroundColor{0.1f, 0.1f, 0.12f, 1.0f};
