@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -39,6 +40,30 @@ class QueueTest : public ::testing::Test {
     }
   }
   std::string Status(const std::string& run) { return store.Run(std::stoll(run))->status; }
+  // Sixty jobs of ten players, decided by `work` with a verifier that counts its calls: each job
+  // exactly once, every outcome written, each player's best (their last, highest claim) ranked.
+  void ExpectSixtyJobsDecidedOnce(const std::function<void(const Verifier&)>& work) {
+    std::vector<std::string> players;
+    for (int i = 0; i < 10; ++i) players.push_back(store.AddPlayer("W" + std::to_string(i)).player);
+    for (int i = 0; i < 60; ++i) Submit(players[static_cast<size_t>(i % 10)], 100 + i);
+    std::mutex mutex;
+    std::map<int64_t, int> calls;
+    work([&](const VerifyJob& job) {
+      {
+        std::lock_guard lock(mutex);
+        ++calls[job.run];
+      }
+      return CheckFakeReplay(job);
+    });
+    EXPECT_EQ(calls.size(), 60u);
+    for (const auto& [run, n] : calls) EXPECT_EQ(n, 1) << run;
+    EXPECT_EQ(db.Exec("SELECT count(*) FROM runs WHERE status = 'verified'").Int(0, 0), 60);
+    EXPECT_EQ(db.Exec("SELECT count(*) FROM verify_jobs").Int(0, 0), 0);
+    const auto top = store.Top("best", 100);
+    ASSERT_EQ(top.size(), 10u);
+    EXPECT_EQ(top[0].score, 159);
+    EXPECT_EQ(top[9].score, 150);
+  }
 };
 
 TEST_F(QueueTest, MigrationsAreRecordedOnceAndRerunsChangeNothing) {
@@ -101,75 +126,39 @@ TEST_F(QueueTest, AnExpiredLeaseIsTakenOverAndTheLateWorkerWritesNothing) {
 }
 
 TEST_F(QueueTest, ParallelWorkersDecideEveryJobExactlyOnce) {
-  std::vector<std::string> players;
-  for (int i = 0; i < 10; ++i) players.push_back(store.AddPlayer("W" + std::to_string(i)).player);
-  for (int i = 0; i < 60; ++i) Submit(players[static_cast<size_t>(i % 10)], 100 + i);
-  std::mutex mutex;
-  std::map<int64_t, int> calls;
-  const Verifier counting = [&](const VerifyJob& job) {
-    {
-      std::lock_guard lock(mutex);
-      ++calls[job.run];
+  ExpectSixtyJobsDecidedOnce([&](const Verifier& counting) {
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 4; ++w) {
+      workers.emplace_back([&, w] {
+        DbConnection mine(database.conninfo());
+        VerifyQueue q(mine, "w" + std::to_string(w));
+        while (VerifyOne(q, settings, counting)) {
+        }
+      });
     }
-    return CheckFakeReplay(job);
-  };
-  std::vector<std::thread> workers;
-  for (int w = 0; w < 4; ++w) {
-    workers.emplace_back([&, w] {
-      DbConnection mine(database.conninfo());
-      VerifyQueue q(mine, "w" + std::to_string(w));
-      while (VerifyOne(q, settings, counting)) {
-      }
-    });
-  }
-  for (std::thread& t : workers) t.join();
-  EXPECT_EQ(calls.size(), 60u);
-  for (const auto& [run, n] : calls) EXPECT_EQ(n, 1) << run;
-  EXPECT_EQ(db.Exec("SELECT count(*) FROM runs WHERE status = 'verified'").Int(0, 0), 60);
-  EXPECT_EQ(db.Exec("SELECT count(*) FROM verify_jobs").Int(0, 0), 0);
-  // Each player's best is their last (highest) claim.
-  const auto top = store.Top("best", 100);
-  ASSERT_EQ(top.size(), 10u);
-  EXPECT_EQ(top[0].score, 159);
-  EXPECT_EQ(top[9].score, 150);
+    for (std::thread& t : workers) t.join();
+  });
 }
 
 TEST_F(QueueTest, WorkersPlayingAheadDecideEveryJobOnceAndWriteEveryOutcome) {
-  std::vector<std::string> players;
-  for (int i = 0; i < 10; ++i) players.push_back(store.AddPlayer("A" + std::to_string(i)).player);
-  for (int i = 0; i < 60; ++i) Submit(players[static_cast<size_t>(i % 10)], 100 + i);
-  std::mutex mutex;
-  std::map<int64_t, int> calls;
-  const Verifier counting = [&](const VerifyJob& job) {
-    {
-      std::lock_guard lock(mutex);
-      ++calls[job.run];
+  ExpectSixtyJobsDecidedOnce([&](const Verifier& counting) {
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 3; ++w) {
+      workers.emplace_back([&, w] {
+        WorkerSettings mine = settings;
+        mine.owner = "ahead" + std::to_string(w);
+        mine.idleSeconds = 0.02;
+        RunVerifyWorker(mine, counting, stop);
+      });
     }
-    return CheckFakeReplay(job);
-  };
-  std::atomic<bool> stop{false};
-  std::vector<std::thread> workers;
-  for (int w = 0; w < 3; ++w) {
-    workers.emplace_back([&, w] {
-      WorkerSettings mine = settings;
-      mine.owner = "ahead" + std::to_string(w);
-      mine.idleSeconds = 0.02;
-      RunVerifyWorker(mine, counting, stop);
-    });
-  }
-  // The last job each worker played is written once nothing more is taken.
-  for (int i = 0; i < 1500 && db.Exec("SELECT count(*) FROM runs WHERE status = 'verified'").Int(0, 0) < 60; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  stop = true;
-  for (std::thread& t : workers) t.join();
-  EXPECT_EQ(calls.size(), 60u);
-  for (const auto& [run, n] : calls) EXPECT_EQ(n, 1) << run;
-  EXPECT_EQ(db.Exec("SELECT count(*) FROM runs WHERE status = 'verified'").Int(0, 0), 60);
-  EXPECT_EQ(db.Exec("SELECT count(*) FROM verify_jobs").Int(0, 0), 0);
-  const auto top = store.Top("best", 100);
-  ASSERT_EQ(top.size(), 10u);
-  EXPECT_EQ(top[0].score, 159);
+    // The last job each worker played is written once nothing more is taken.
+    for (int i = 0; i < 1500 && db.Exec("SELECT count(*) FROM runs WHERE status = 'verified'").Int(0, 0) < 60; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    stop = true;
+    for (std::thread& t : workers) t.join();
+  });
 }
 
 TEST_F(QueueTest, AStoppingWorkerWritesWhatItPlayedAndGivesBackTheJobItTookAhead) {

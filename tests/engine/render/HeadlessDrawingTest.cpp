@@ -95,18 +95,24 @@ struct GlyphOverlay : eng::EngineSystem, eng::OverlaySource {
   std::shared_ptr<eng::Texture> atlas = MakeTexture(2, 2, [](int, int) { return Color(1, 0, 0, 0.5f); });
 };
 
-TEST(HeadlessScreenshot, NullSystemSwitchesToOffscreenAndDrawsTheOverlayOverTheWorld) {
-  eng::Engine engine;
+// A 64 x 64 screen with no window, a blue background and `overlay` drawn over it.
+eng::RenderSystem* SetUpSmallScreen(eng::Engine& engine, std::unique_ptr<eng::EngineSystem> overlay) {
   engine.log().SetEcho(false);
   engine.device().screenWidth = 64;
   engine.device().screenHeight = 64;
   auto* render = engine.AddSystem(std::make_unique<eng::RenderSystem>(engine, eng::RenderTarget::Null));
-  engine.AddSystem(std::make_unique<GlyphOverlay>());
+  engine.AddSystem(std::move(overlay));
   eng::GameObject* cam = engine.scene().CreateObject("Main Camera");
   cam->transform().setPosition({0, 0, -10});
   auto* camera = cam->AddComponent<eng::Camera>();
   camera->orthographicSize = 1.0f;
   camera->backgroundColor = {0, 0, 1, 1};
+  return render;
+}
+
+TEST(HeadlessScreenshot, NullSystemSwitchesToOffscreenAndDrawsTheOverlayOverTheWorld) {
+  eng::Engine engine;
+  auto* render = SetUpSmallScreen(engine, std::make_unique<GlyphOverlay>());
   engine.Frame(1.0f / 60.0f);
   EXPECT_EQ(render->lastFrameStats().overlayQuads, 2);
 
@@ -146,16 +152,9 @@ struct ColumnOverlay : eng::EngineSystem, eng::OverlaySource {
 
 TEST(HeadlessScreenshot, FramesWithMoreOrFewerQuadsThanBeforeShowExactlyTheirOwn) {
   eng::Engine engine;
-  engine.log().SetEcho(false);
-  engine.device().screenWidth = 64;
-  engine.device().screenHeight = 64;
-  auto* render = engine.AddSystem(std::make_unique<eng::RenderSystem>(engine, eng::RenderTarget::Null));
-  auto* overlay = engine.AddSystem(std::make_unique<ColumnOverlay>());
-  eng::GameObject* cam = engine.scene().CreateObject("Main Camera");
-  cam->transform().setPosition({0, 0, -10});
-  auto* camera = cam->AddComponent<eng::Camera>();
-  camera->orthographicSize = 1.0f;
-  camera->backgroundColor = {0, 0, 1, 1};
+  auto columns = std::make_unique<ColumnOverlay>();
+  ColumnOverlay* overlay = columns.get();
+  auto* render = SetUpSmallScreen(engine, std::move(columns));
   const std::string path = ::testing::TempDir() + "columns_shot.png";
   // Growing past what was ever drawn, shrinking, and back, over more frames than buffers are kept.
   for (const int columns : {2, 8, 1, 5, 3, 8, 0, 6, 1}) {
