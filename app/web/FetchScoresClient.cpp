@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/web/ServiceUrl.h"
+#include "engine/platform/RoundReport.h"
 #include "engine/platform/ScoresServiceClient.h"
 #include "engine/platform/ScoresSettings.h"
 #include "engine/platform/SharedBoardRows.h"
@@ -245,16 +246,9 @@ void FetchScoresClient::SignedIn(bool ok) {
 void FetchScoresClient::ReportScore(int64_t score, const std::string& leaderboardId, eng::SuccessAnswer answer) {
   DesktopGamesService::ReportScore(score, leaderboardId, std::move(answer));
   if (!usable_ || player_.empty()) return;  // rounds before the first sign-in stay local
-  if (config_.roundPlayer && config_.roundPlayer() != player_) {
-    log_.Info("Score service: the round began before the sign-in; its score stays on this machine");
+  if (!eng::QueueRoundReport(outbox_, {leaderboardId, score, player_, config_.roundPlayer, config_.replayOf, Now()},
+                             log_))
     return;
-  }
-  const std::string replay = config_.replayOf ? config_.replayOf(score) : std::string();
-  if (replay.empty()) return;
-  if (!outbox_.Add(leaderboardId, score, replay, Now(), player_)) {
-    log_.Warning("Score service: the report could not be queued; it stays on this machine");
-    return;
-  }
   nextTry_ = Now();
   Deliver();
 }

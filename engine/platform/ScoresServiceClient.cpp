@@ -9,6 +9,7 @@
 
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/PlayerName.h"
+#include "engine/platform/RoundReport.h"
 #include "engine/platform/ScoresSettings.h"
 #include "engine/platform/SharedBoardRows.h"
 #include "engine/scene/Log.h"
@@ -334,18 +335,9 @@ void ScoresServiceClient::ReportScore(int64_t score, const std::string& leaderbo
   DesktopGamesService::ReportScore(score, leaderboardId, std::move(answer));
   const std::string player = playerId();
   if (!usable_ || player.empty()) return;  // rounds before the first sign-in stay local
-  // A replay is bound to the id its round ran under: one begun before the sign-in came back would
-  // be turned away as another player's.
-  if (config_.roundPlayer && config_.roundPlayer() != player) {
-    log_.Info("Score service: the round was played before this sign-in; its score stays on this machine");
+  if (!QueueRoundReport(mainOutbox_, {leaderboardId, score, player, config_.roundPlayer, config_.replayOf, Now()},
+                        log_))
     return;
-  }
-  const std::string replay = config_.replayOf ? config_.replayOf(score) : std::string();
-  if (replay.empty()) return;
-  if (!mainOutbox_.Add(leaderboardId, score, replay, Now(), player)) {
-    log_.Warning("Score service: the report could not be queued; it stays on this machine");
-    return;
-  }
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     deliverSoon_ = true;
