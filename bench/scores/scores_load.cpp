@@ -177,12 +177,19 @@ int main(int argc, char** argv) {
       t.emplace_back([&] {
         httplib::Client http(o.host, o.port);
         for (int i; (i = next++) < o.players;) {
-          const auto res = http.Post("/v1/players", nlohmann::json{{"name", "load " + std::to_string(i)}}.dump(),
-                                     "application/json");
-          if (res && res->status == 201) {
-            const nlohmann::json answer = nlohmann::json::parse(res->body);
-            tokens[static_cast<size_t>(i)] = answer["token"];
-            ids[static_cast<size_t>(i)] = answer["player"];
+          // A kept-alive connection the server has just closed fails once; a fresh one then works.
+          for (int attempt = 0; attempt < 3 && tokens[static_cast<size_t>(i)].empty(); ++attempt) {
+            const auto res = http.Post("/v1/players", nlohmann::json{{"name", "load " + std::to_string(i)}}.dump(),
+                                       "application/json");
+            if (res && res->status == 201) {
+              const nlohmann::json answer = nlohmann::json::parse(res->body);
+              tokens[static_cast<size_t>(i)] = answer["token"];
+              ids[static_cast<size_t>(i)] = answer["player"];
+            } else if (attempt == 2) {
+              std::fprintf(
+                  stderr, "scores_load: sign-up %d: %s\n", i,
+                  res ? ("status " + std::to_string(res->status)).c_str() : httplib::to_string(res.error()).c_str());
+            }
           }
         }
       });
