@@ -7,6 +7,7 @@
 
 #include "engine/platform/UserDataDir.h"
 #include "engine/scene/Log.h"
+#include "engine/store/MemoryPrefsTable.h"
 #include "engine/store/PrefsDatabase.h"
 #include "engine/store/StoreFiles.h"
 
@@ -63,9 +64,9 @@ void PreferencesStore::OpenFile() {
   // A file the user has made read-only keeps its progress in view; moving it aside would hide it.
   if (PathExists(path_) && access(path_.c_str(), W_OK) != 0 && OpenReadOnly(std::strerror(errno))) return;
   DbOpenFailure failure;
-  db_ = PrefsDatabase::Open(path_, failure);
-  if (db_) {
-    if (db_->CreatedFresh()) SyncParentFolder(path_);
+  if (std::unique_ptr<PrefsDatabase> db = PrefsDatabase::Open(path_, failure)) {
+    if (db->CreatedFresh()) SyncParentFolder(path_);
+    db_ = std::move(db);
     return;
   }
   if (failure.readOnlyFile && OpenReadOnly(failure.reason)) return;
@@ -120,8 +121,7 @@ std::string PreferencesStore::Rescued(std::size_t count) {
 }
 
 void PreferencesStore::OpenMemory() const {
-  DbOpenFailure failure;
-  db_ = PrefsDatabase::Open(":memory:", failure);
+  db_ = std::make_unique<MemoryPrefsTable>();
   inMemory_ = true;
 }
 
@@ -227,7 +227,7 @@ void PreferencesStore::Write(Operation operation) {
 
 std::optional<PrefValue> PreferencesStore::Read(std::string_view key) const {
   std::optional<PrefValue> value;
-  if (Run("a read", Retry::OnFreshStore, [&](PrefsDatabase& db) { return db.Read(key, value); }) != DbStatus::Ok)
+  if (Run("a read", Retry::OnFreshStore, [&](PrefsTable& db) { return db.Read(key, value); }) != DbStatus::Ok)
     value.reset();
   return value;
 }
@@ -248,16 +248,16 @@ std::string PreferencesStore::GetText(std::string_view key) const {
 }
 
 void PreferencesStore::SetInt(std::string_view key, int value) {
-  Write([&](PrefsDatabase& db) { return db.WriteInt(key, value); });
+  Write([&](PrefsTable& db) { return db.WriteInt(key, value); });
 }
 
 void PreferencesStore::SetText(std::string_view key, std::string_view value) {
-  Write([&](PrefsDatabase& db) { return db.WriteText(key, value); });
+  Write([&](PrefsTable& db) { return db.WriteText(key, value); });
 }
 
 std::vector<PreferencesStore::Entry> PreferencesStore::All() const {
   std::vector<Entry> entries;
-  if (Run("listing", Retry::OnFreshStore, [&](PrefsDatabase& db) { return db.ReadAll(entries); }) != DbStatus::Ok)
+  if (Run("listing", Retry::OnFreshStore, [&](PrefsTable& db) { return db.ReadAll(entries); }) != DbStatus::Ok)
     entries.clear();
   return entries;
 }
@@ -271,7 +271,7 @@ PreferencesStore::Group PreferencesStore::BeginGroup() {
   } else if (groupDepth_ == 0) {
     groupDropped_ = false;
     transactionOpen_ =
-        Run("starting a group", Retry::OnFreshStore, [](PrefsDatabase& db) { return db.Begin(); }) == DbStatus::Ok;
+        Run("starting a group", Retry::OnFreshStore, [](PrefsTable& db) { return db.Begin(); }) == DbStatus::Ok;
     // Without a transaction the writes would land one by one: drop the group instead.
     groupDropped_ = !transactionOpen_;
   }
@@ -285,9 +285,9 @@ bool PreferencesStore::EndGroup(bool commit) {
   bool landed = false;
   if (transactionOpen_ && db_) {
     if (!groupDropped_)
-      landed = Run("committing a group", Retry::Never, [](PrefsDatabase& db) { return db.Commit(); }) == DbStatus::Ok;
+      landed = Run("committing a group", Retry::Never, [](PrefsTable& db) { return db.Commit(); }) == DbStatus::Ok;
     if (!landed && db_ && db_->InTransaction())
-      Run("rolling back a group", Retry::Never, [](PrefsDatabase& db) { return db.Rollback(); });
+      Run("rolling back a group", Retry::Never, [](PrefsTable& db) { return db.Rollback(); });
   }
   transactionOpen_ = false;
   groupDropped_ = false;

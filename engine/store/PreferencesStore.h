@@ -10,7 +10,7 @@
 namespace eng {
 
 class Log;
-class PrefsDatabase;
+class PrefsTable;
 enum class DbStatus;
 
 // The persistent key-value store of the player's preferences and progress: integers and texts by key.
@@ -111,8 +111,9 @@ class PreferencesStore {
 
   std::string path_;  // the file asked for; empty for a store made in memory
   Log& log_;
-  // Replaced when the file turns out damaged, which reads can discover too.
-  mutable std::unique_ptr<PrefsDatabase> db_;
+  // Replaced when the file turns out damaged, which reads can discover too. Values kept in memory
+  // only live in a plain table, with no database under it.
+  mutable std::unique_ptr<PrefsTable> db_;
   mutable bool inMemory_ = false;
   mutable bool readOnly_ = false;
   bool detached_ = false;

@@ -6,18 +6,12 @@
 #include <vector>
 
 #include "engine/store/PrefEntry.h"
+#include "engine/store/PrefsTable.h"
 #include "engine/store/SqliteStatement.h"
 
 struct sqlite3;
 
 namespace eng {
-
-// How an SQLite call went, as far as the preferences store cares.
-enum class DbStatus {
-  Ok,
-  Damaged,  // the file is no sound preferences store (corrupt, foreign, unreadable): set it aside
-  Failed,   // a passing problem (busy, disk full, I/O error): the file itself may be fine
-};
 
 // Why PrefsDatabase::Open gave up.
 struct DbOpenFailure {
@@ -38,7 +32,7 @@ enum class DbAccess {
 
 // One SQLite connection to a preferences table, with every statement prepared once. Writes outside
 // Begin/Commit are committed on their own; every commit is on disk when the call returns.
-class PrefsDatabase {
+class PrefsDatabase final : public PrefsTable {
  public:
   // Opens the store at path, creating file and table when missing; ":memory:" gives a private
   // store in memory. Null with failure filled in when the file cannot be used as a store.
@@ -49,7 +43,7 @@ class PrefsDatabase {
   // Every integer and text that can still be read from the prefs table of a damaged or foreign
   // file, read-only and without any check; empty when nothing can. Keys in file order.
   static std::vector<PrefEntry> Rescue(const std::string& path);
-  ~PrefsDatabase();
+  ~PrefsDatabase() override;
   PrefsDatabase(const PrefsDatabase&) = delete;
   PrefsDatabase& operator=(const PrefsDatabase&) = delete;
 
@@ -57,22 +51,22 @@ class PrefsDatabase {
   bool CreatedFresh() const { return createdFresh_; }
 
   // Reads one key; value is left empty when the key is missing.
-  DbStatus Read(std::string_view key, std::optional<PrefValue>& value);
+  DbStatus Read(std::string_view key, std::optional<PrefValue>& value) override;
   // Stores value under key, replacing whatever the key held.
-  DbStatus WriteInt(std::string_view key, int value);
-  DbStatus WriteText(std::string_view key, std::string_view value);
+  DbStatus WriteInt(std::string_view key, int value) override;
+  DbStatus WriteText(std::string_view key, std::string_view value) override;
   // Every entry, keys in byte order.
-  DbStatus ReadAll(std::vector<PrefEntry>& entries);
+  DbStatus ReadAll(std::vector<PrefEntry>& entries) override;
 
   // One transaction: writes between Begin and Commit land together or not at all.
-  DbStatus Begin();
-  DbStatus Commit();
-  DbStatus Rollback();
+  DbStatus Begin() override;
+  DbStatus Commit() override;
+  DbStatus Rollback() override;
   // True between a successful Begin and the end of that transaction (SQLite may end it on errors).
-  bool InTransaction() const;
+  bool InTransaction() const override;
 
   // SQLite's message for the most recent failure on this connection.
-  std::string LastError() const;
+  std::string LastError() const override;
 
  private:
   PrefsDatabase() = default;
