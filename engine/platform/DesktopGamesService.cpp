@@ -64,7 +64,13 @@ DesktopGamesService::~DesktopGamesService() { Close(); }
 
 std::string DesktopGamesService::LocalUserName() {
   if (const char* user = std::getenv("USER"); user && *user) return user;
-  if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_name && *entry->pw_name) return entry->pw_name;
+  // The account's name does not change while we run, and looking it up reads the system's user
+  // files each time (twice for every session a score verifier builds).
+  static const std::string account = [] {
+    const passwd* entry = getpwuid(getuid());
+    return entry && entry->pw_name && *entry->pw_name ? std::string(entry->pw_name) : std::string();
+  }();
+  if (!account.empty()) return account;
   return "Player";
 }
 

@@ -1,5 +1,7 @@
 #include "engine/ui/Font.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -33,6 +35,34 @@ Font::Font(const std::string& path) : table_(kTableSize) {
   lineHeight_ = static_cast<float>(face->height) / unitsPerEm_;
   if (lineHeight_ <= 0.0f) lineHeight_ = ascender_ - descender_;
   hasKerning_ = FT_HAS_KERNING(face);
+}
+
+std::shared_ptr<Font> Font::Open(const std::string& path) {
+  struct Opened {
+    std::string path;
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    timespec modified;
+    std::shared_ptr<Font> font;
+  };
+  constexpr size_t kKept = 4;  // a game uses one face; a test may try a few
+  thread_local std::vector<Opened> opened;
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return std::make_shared<Font>(path);  // not valid; nothing to keep
+  for (auto it = opened.begin(); it != opened.end(); ++it) {
+    if (it->path != path) continue;
+    if (it->device == st.st_dev && it->inode == st.st_ino && it->size == st.st_size &&
+        it->modified.tv_sec == st.st_mtim.tv_sec && it->modified.tv_nsec == st.st_mtim.tv_nsec)
+      return it->font;
+    opened.erase(it);
+    break;
+  }
+  auto font = std::make_shared<Font>(path);
+  if (!font->IsValid()) return font;
+  if (opened.size() >= kKept) opened.erase(opened.begin());
+  opened.push_back({path, st.st_dev, st.st_ino, st.st_size, st.st_mtim, font});
+  return font;
 }
 
 Font::~Font() {

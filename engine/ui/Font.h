@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,6 +29,11 @@ class Font {
  public:
   // An unreadable file gives a font that is not valid and measures everything as 0.
   explicit Font(const std::string& path);
+  // The font at `path`, opened once per thread and shared by the sessions that thread runs one
+  // after another (a score verifier builds a session per job): opening a face maps the whole file
+  // and sets FreeType up again. A file changed on disk since is opened afresh. Fonts are not
+  // shared across threads, as FreeType faces may not be used from two at once.
+  static std::shared_ptr<Font> Open(const std::string& path);
   ~Font();
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;

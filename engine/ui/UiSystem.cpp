@@ -17,10 +17,12 @@
 namespace eng {
 
 struct UiSystem::Impl {
-  Impl(Engine& e, const std::string& fontPath) : engine(e), font(fontPath), painter(font) {}
+  Impl(Engine& e, const std::string& fontPath)
+      : engine(e), openFont(Font::Open(fontPath)), font(*openFont), painter(font) {}
 
   Engine& engine;
-  Font font;
+  std::shared_ptr<Font> openFont;
+  Font& font;
   TextPainter painter;
   std::vector<Ref<Canvas>> canvases;  // draw order
   UiTree tree;

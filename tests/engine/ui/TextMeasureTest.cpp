@@ -1,7 +1,12 @@
 // [UI][Text] Measuring labels with FreeType, headless, and fitting rectangles to them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/ui/Font.h"
 #include "engine/ui/Text.h"
@@ -170,4 +175,29 @@ TEST(FontFile, NoRegularFileGivesNoFontAndReturnsAtOnce) {
     EXPECT_TRUE(files.ReturnsPromptly([&] { valid = eng::Font(c.path).IsValid(); })) << c.path;
     EXPECT_FALSE(valid) << c.path;
   }
+}
+
+// Sessions run one after another on a thread share its opened face; another thread gets its own,
+// and a file changed on disk is opened afresh rather than served from memory.
+TEST(FontFile, OpenSharesAFacePerThreadAndReopensAChangedFile) {
+  std::string pattern = testing::TempDir() + "font-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::string path = pattern + "/face.ttf";
+  std::filesystem::copy_file(eng::test::kFontPath, path);
+
+  const std::shared_ptr<eng::Font> first = eng::Font::Open(path);
+  ASSERT_TRUE(first->IsValid());
+  EXPECT_EQ(eng::Font::Open(path).get(), first.get());
+  std::shared_ptr<eng::Font> elsewhere;
+  std::thread([&] { elsewhere = eng::Font::Open(path); }).join();
+  ASSERT_NE(elsewhere, nullptr);
+  EXPECT_TRUE(elsewhere->IsValid());
+  EXPECT_NE(elsewhere.get(), first.get());
+
+  std::ofstream(path, std::ios::trunc) << "not a font";
+  EXPECT_FALSE(eng::Font::Open(path)->IsValid());
+  std::filesystem::remove(path);
+  EXPECT_FALSE(eng::Font::Open(path)->IsValid());
+  EXPECT_TRUE(first->IsValid());  // a session still holding the old face keeps it
+  std::filesystem::remove_all(pattern);
 }
