@@ -143,7 +143,8 @@ TEST(MemoryPrefsTableTest, AnswersEveryStepAsTheSqliteTableDoes) {
     std::unique_ptr<eng::PrefsDatabase> sqlite = eng::PrefsDatabase::Open(":memory:", failure);
     ASSERT_TRUE(sqlite) << failure.reason;
     eng::MemoryPrefsTable memory;
-    for (size_t i = 0; i < c.steps.size(); ++i) EXPECT_EQ(Apply(memory, c.steps[i]), Apply(*sqlite, c.steps[i])) << "step " << i;
+    for (size_t i = 0; i < c.steps.size(); ++i)
+      EXPECT_EQ(Apply(memory, c.steps[i]), Apply(*sqlite, c.steps[i])) << "step " << i;
   }
 }
 
