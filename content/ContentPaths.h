@@ -16,8 +16,12 @@ struct ContentPaths {
   // executable's folder (empty: unknown) and the build's own folders.
   static ContentPaths Resolve(const char* dataEnv, const char* assetEnv, const std::string& executableDir,
                               const std::string& buildDataDir, const std::string& buildAssetDir);
-  std::string Data(const std::string& file) const { return dataDir + "/" + file; }
-  std::string Asset(const std::string& file) const { return assetDir + "/" + file; }
+  std::string Data(const std::string& file) const { return Join(dataDir, file); }
+  std::string Asset(const std::string& file) const { return Join(assetDir, file); }
+
+ private:
+  // folder + "/" + file in one allocation (a scene asks for a few hundred paths).
+  static std::string Join(const std::string& folder, const std::string& file);
 };
 
 }  // namespace content

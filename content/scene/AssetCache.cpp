@@ -2,6 +2,11 @@
 
 namespace content {
 
+AssetCache::AssetCache(const ContentPaths& paths, eng::Log& log) : paths_(paths), log_(log) {
+  textures_.reserve(128);
+  clips_.reserve(128);
+}
+
 eng::TexturePtr AssetCache::Texture(const std::string& file) {
   if (file.empty()) return nullptr;
   auto it = textures_.find(file);

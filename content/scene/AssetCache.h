@@ -1,6 +1,6 @@
 #pragma once
-#include <map>
 #include <string>
+#include <unordered_map>
 
 #include "content/ContentPaths.h"
 #include "engine/audio/AudioClip.h"
@@ -17,7 +17,7 @@ namespace content {
 // null; a missing or broken file gives the engine's placeholder (with its one warning, at first use).
 class AssetCache {
  public:
-  AssetCache(const ContentPaths& paths, eng::Log& log) : paths_(paths), log_(log) {}
+  AssetCache(const ContentPaths& paths, eng::Log& log);
 
   eng::TexturePtr Texture(const std::string& file);
   eng::AudioClipPtr Clip(const std::string& file);
@@ -25,8 +25,9 @@ class AssetCache {
  private:
   ContentPaths paths_;
   eng::Log& log_;
-  std::map<std::string, eng::TexturePtr> textures_;
-  std::map<std::string, eng::AudioClipPtr> clips_;
+  // A scene asks for some 250 assets, most of them once: hashed look-ups, and room made up front.
+  std::unordered_map<std::string, eng::TexturePtr> textures_;
+  std::unordered_map<std::string, eng::AudioClipPtr> clips_;
 };
 
 }  // namespace content

@@ -9,7 +9,10 @@ GameObject::GameObject(Scene& scene, std::string name, bool isTemplate)
       name_(std::move(name)),
       transform_(*this),
       activeInHierarchy_(!isTemplate),
-      isTemplate_(isTemplate) {}
+      isTemplate_(isTemplate) {
+  // Most objects carry two to four components: room for them in one allocation, not three.
+  components_.reserve(4);
+}
 
 GameObject::~GameObject() {
   // Components go first: their destructors may still look at the object.

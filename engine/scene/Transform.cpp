@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -215,23 +216,28 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent == parent_) return;
   for (const Transform* p = parent; p; p = p->parent_)
     if (p == this) return;  // would make a cycle
-  const Vec3 worldPos = position();
-  const Vec3 worldEuler = eulerAngles();
-  const bool zOnly = ChainIsZOnly();
-  const glm::mat3 worldRot = WorldRotationMatrix();
-  const Vec3 worldScale = lossyScale();
+  // The world values are worked out only when they are to stay: a scene's build parents every
+  // object keeping its local values.
+  struct World {
+    Vec3 position, euler;
+    bool zOnly;
+    glm::mat3 rotation;
+    Vec3 scale;
+  };
+  std::optional<World> world;
+  if (worldPositionStays) world = World{position(), eulerAngles(), ChainIsZOnly(), WorldRotationMatrix(), lossyScale()};
   DetachFromParent();
   parent_ = parent;
   Touch();
   if (parent_) parent_->children_.push_back(this);
-  if (worldPositionStays) {
-    setPosition(worldPos);
-    if (zOnly) setEulerAngles(worldEuler);
-    else SetWorldRotationMatrix(worldRot);
+  if (world) {
+    setPosition(world->position);
+    if (world->zOnly) setEulerAngles(world->euler);
+    else SetWorldRotationMatrix(world->rotation);
     const Vec3 parentScale = parent_ ? parent_->lossyScale() : Vec3(1.0f);
-    localScale_ = {parentScale.x != 0.0f ? worldScale.x / parentScale.x : worldScale.x,
-                   parentScale.y != 0.0f ? worldScale.y / parentScale.y : worldScale.y,
-                   parentScale.z != 0.0f ? worldScale.z / parentScale.z : worldScale.z};
+    const Vec3& s = world->scale;
+    localScale_ = {parentScale.x != 0.0f ? s.x / parentScale.x : s.x, parentScale.y != 0.0f ? s.y / parentScale.y : s.y,
+                   parentScale.z != 0.0f ? s.z / parentScale.z : s.z};
     Touch();
   }
   owner_->RefreshActiveInHierarchy();
