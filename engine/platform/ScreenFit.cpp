@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace eng {
 
@@ -72,15 +73,47 @@ PixelRect InTarget(const Device& device, const PixelRect& r, int targetWidth, in
   return {x0, y0, std::max(x1 - x0, 1), std::max(y1 - y0, 1)};
 }
 
+// The view at its own shape, as large as the target allows, centred.
+PixelRect FittedView(const PixelRect& view, int targetWidth, int targetHeight) {
+  const int tw = std::max(targetWidth, 1), th = std::max(targetHeight, 1);
+  const int vw = std::max(view.width, 1), vh = std::max(view.height, 1);
+  // The side that fills the target is the target's own; only the other one is scaled and rounded.
+  if (static_cast<int64_t>(tw) * vh > static_cast<int64_t>(th) * vw) {
+    const int width = std::clamp(static_cast<int>(std::lround(static_cast<double>(th) * vw / vh)), 1, tw);
+    return {(tw - width) / 2, 0, width, th};
+  }
+  const int height = std::clamp(static_cast<int>(std::lround(static_cast<double>(tw) * vh / vw)), 1, th);
+  return {0, (th - height) / 2, tw, height};
+}
+
 }  // namespace
 
+bool TargetHasSurfaceShape(const Device& device, int targetWidth, int targetHeight) {
+  if (device.surfaceWidth <= 0 || device.surfaceHeight <= 0) return true;
+  const double sw = device.surfaceWidth, sh = device.surfaceHeight, tw = targetWidth, th = targetHeight;
+  // Either side worked out from the other at the surface's shape is within a pixel of the target's own.
+  constexpr double kPixel = 1.0 + 1e-9;
+  return std::fabs(tw - th * sw / sh) <= kPixel || std::fabs(th - tw * sh / sw) <= kPixel;
+}
+
 PixelRect ScreenInTarget(const Device& device, int targetWidth, int targetHeight) {
-  return InTarget(device, {device.screenX, device.screenY, device.screenWidth, device.screenHeight}, targetWidth,
-                  targetHeight);
+  const PixelRect screen{device.screenX, device.screenY, device.screenWidth, device.screenHeight};
+  if (TargetHasSurfaceShape(device, targetWidth, targetHeight))
+    return InTarget(device, screen, targetWidth, targetHeight);
+  const PixelRect view = ViewInSurface(device), fitted = FittedView(view, targetWidth, targetHeight);
+  const double sx = static_cast<double>(fitted.width) / std::max(view.width, 1);
+  const double sy = static_cast<double>(fitted.height) / std::max(view.height, 1);
+  const auto at = [](int origin, int v, double s) { return origin + static_cast<int>(std::lround(v * s)); };
+  const int x0 = at(fitted.x, screen.x - view.x, sx), y0 = at(fitted.y, screen.y - view.y, sy);
+  const int x1 = at(fitted.x, screen.x + screen.width - view.x, sx);
+  const int y1 = at(fitted.y, screen.y + screen.height - view.y, sy);
+  return {x0, y0, std::max(x1 - x0, 1), std::max(y1 - y0, 1)};
 }
 
 PixelRect ViewInTarget(const Device& device, int targetWidth, int targetHeight) {
-  return InTarget(device, ViewInSurface(device), targetWidth, targetHeight);
+  if (TargetHasSurfaceShape(device, targetWidth, targetHeight))
+    return InTarget(device, ViewInSurface(device), targetWidth, targetHeight);
+  return FittedView(ViewInSurface(device), targetWidth, targetHeight);
 }
 
 }  // namespace eng

@@ -45,10 +45,19 @@ int SurfaceHeight(const Device& device);
 // outside [0, screen size).
 Vec2 SurfaceToScreen(const Device& device, const Vec2& surfacePoint);
 
-// The screen's rectangle in a drawing target of `targetWidth` x `targetHeight` pixels that shows
-// the whole surface (a window's drawable may have more pixels than the surface has).
+// Whether a drawing target of this size has the surface's shape (to within a pixel), so that it
+// shows the whole surface as it is (a window's drawable may have more pixels than the surface
+// has). True for a device without a surface. A target of another shape (a replay recorded on
+// another screen, watched in this window) shows the world's view at its own shape instead.
+bool TargetHasSurfaceShape(const Device& device, int targetWidth, int targetHeight);
+
+// The screen's rectangle in a drawing target of `targetWidth` x `targetHeight` pixels: in a
+// target of the surface's shape where the surface puts it; in one of another shape inside the
+// fitted view (ViewInTarget).
 PixelRect ScreenInTarget(const Device& device, int targetWidth, int targetHeight);
-// The same for the world's view (ViewInSurface).
+// The same for the world's view (ViewInSurface). In a target of another shape than the surface,
+// the view keeps its own shape: scaled to fit the target, centred, with bars beside it
+// (pillarbox) or above and below it (letterbox).
 PixelRect ViewInTarget(const Device& device, int targetWidth, int targetHeight);
 
 }  // namespace eng

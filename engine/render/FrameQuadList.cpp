@@ -82,7 +82,11 @@ DrawQuad FrameQuadList::OverlayQuadOf(const OverlayQuad& quad, float screenWidth
   return out;
 }
 
-void FrameQuadList::Collect(Engine& engine, const Camera* camera) {
+void FrameQuadList::Collect(Engine& engine, const Camera* camera) { Collect(engine, camera, 0, 0); }
+
+void FrameQuadList::Collect(Engine& engine, const Camera* camera, int targetWidth, int targetHeight) {
+  targetWidth_ = targetWidth;
+  targetHeight_ = targetHeight;
   quads_.clear();
   barQuads_.clear();
   worldQuads_ = 0;
@@ -113,21 +117,41 @@ void FrameQuadList::CollectWorld(Engine& engine, const Camera& camera) {
   });
   const Device& device = engine.device();
   const glm::mat4 viewProjection = ScreenToViewClip(device) * camera.ViewProjection();
-  // Bars only beside a view narrower than its surface (a landscape window).
-  const PixelRect view = ViewInSurface(device);
-  const bool bars = device.surfaceWidth > 0 && view.width < device.surfaceWidth;
-  const float surfaceWidth = static_cast<float>(std::max(device.surfaceWidth, 1));
-  const float screenLeft = static_cast<float>(view.x) / surfaceWidth * 2.0f - 1.0f;
-  const float screenRight = static_cast<float>(view.x + view.width) / surfaceWidth * 2.0f - 1.0f;
+  // Bars only beside a view narrower than its surface (a landscape window), or, in a target of
+  // another shape (a replay watched in a window unlike its screen), wherever the fitted view
+  // leaves some of the target.
+  bool bars = false, caps = false;
+  float screenLeft = -1.0f, screenRight = 1.0f, viewBottom = -1.0f, viewTop = 1.0f;
+  if (targetWidth_ <= 0 || targetHeight_ <= 0 || TargetHasSurfaceShape(device, targetWidth_, targetHeight_)) {
+    const PixelRect view = ViewInSurface(device);
+    bars = device.surfaceWidth > 0 && view.width < device.surfaceWidth;
+    const float surfaceWidth = static_cast<float>(std::max(device.surfaceWidth, 1));
+    screenLeft = static_cast<float>(view.x) / surfaceWidth * 2.0f - 1.0f;
+    screenRight = static_cast<float>(view.x + view.width) / surfaceWidth * 2.0f - 1.0f;
+  } else {
+    // The fitted view fills the target's height (bars beside it) or its width (bars above and below).
+    const PixelRect view = ViewInTarget(device, targetWidth_, targetHeight_);
+    const auto w = static_cast<float>(targetWidth_), h = static_cast<float>(targetHeight_);
+    bars = view.width < targetWidth_;
+    caps = view.height < targetHeight_;
+    screenLeft = static_cast<float>(view.x) / w * 2.0f - 1.0f;
+    screenRight = static_cast<float>(view.x + view.width) / w * 2.0f - 1.0f;
+    viewBottom = static_cast<float>(view.y) / h * 2.0f - 1.0f;
+    viewTop = static_cast<float>(view.y + view.height) / h * 2.0f - 1.0f;
+  }
+  capQuads_.clear();
   DrawQuad quad;
   for (const Sorted& s : sorted_) {
     if (!WorldQuadOf(*s.renderer, viewProjection, quad)) continue;
     if (bars && s.renderer->fillsBars) AddBarQuads(quad, screenLeft, screenRight, camera.barBrightness);
+    if (caps && s.renderer->fillsBars) AddCapQuads(quad, viewBottom, viewTop, camera.barBrightness);
     for (Color& c : quad.color) c = OnByteGrid(c);
     quads_.push_back(quad);
   }
   hiddenQuads_ = cull_.Apply(quads_, 0, quads_.size());
   TrimHiddenBarParts();
+  // Bars above and below are filled by clears in drawing order, the nearer over the farther.
+  barQuads_.insert(barQuads_.end(), capQuads_.begin(), capQuads_.end());
 }
 
 void FrameQuadList::TrimHiddenBarParts() {
@@ -209,6 +233,37 @@ void FrameQuadList::AddBarQuads(const DrawQuad& quad, float screenLeft, float sc
   };
   addBar(-1.0f, -1.0f, screenLeft);
   addBar(1.0f, screenRight, 1.0f);
+}
+
+void FrameQuadList::AddCapQuads(const DrawQuad& quad, float viewBottom, float viewTop, float brightness) {
+  // The bars above and below a view that fills the target's width carry on, straight up from the
+  // view's top edge and down from its bottom edge, what the quad shows along that edge: from
+  // where its left side crosses the edge to where its right side does, in its colour there. The
+  // view spans the target's full width, so x stays.
+  const auto dim = [](Color c, float k) { return Color(c.r * k, c.g * k, c.b * k, c.a); };
+  const auto crossing = [&](int from, int to, float y, float& x, Color& colour) {
+    const Vec2 a = quad.position[from], b = quad.position[to];
+    if (std::min(a.y, b.y) > y || std::max(a.y, b.y) < y || a.y == b.y) return false;
+    const float t = (y - a.y) / (b.y - a.y);
+    x = a.x + (b.x - a.x) * t;
+    colour = quad.color[from] + (quad.color[to] - quad.color[from]) * t;
+    return true;
+  };
+  const auto addCap = [&](float edge, float y0, float y1) {
+    float left = 0.0f, right = 0.0f;
+    Color leftColour, rightColour;
+    if (!crossing(0, 3, edge, left, leftColour) || !crossing(1, 2, edge, right, rightColour) || right <= left) return;
+    DrawQuad& bar = capQuads_.emplace_back();
+    bar.mode = QuadMode::World;  // colours only: no texture, no mask
+    for (int c = 0; c < 4; ++c) {
+      const bool rightSide = kCorner01[c][0] > 0.5f, upper = kCorner01[c][1] > 0.5f;
+      bar.position[c] = {rightSide ? right : left, upper ? y1 : y0};
+      bar.uv[c] = {kCorner01[c][0], kCorner01[c][1]};
+      bar.color[c] = dim(rightSide ? rightColour : leftColour, brightness);
+    }
+  };
+  addCap(1.0f, viewTop, 1.0f);
+  addCap(-1.0f, -1.0f, viewBottom);
 }
 
 void FrameQuadList::CollectOverlay(Engine& engine) {

@@ -15,12 +15,16 @@ class Renderer;
 // then the overlay in screen pixels. CPU only, so headless runs count what they would draw.
 class FrameQuadList {
  public:
-  // Rebuilds the list. `camera` may be null (no world). Screen size comes from the engine's device.
+  // Rebuilds the list for a drawing target of the surface's shape. `camera` may be null (no
+  // world). Screen size comes from the engine's device.
   void Collect(Engine& engine, const Camera* camera);
+  // The same for a target of this size, which may have another shape (see ViewInTarget).
+  void Collect(Engine& engine, const Camera* camera, int targetWidth, int targetHeight);
 
   const std::vector<DrawQuad>& quads() const { return quads_; }
-  // The backdrop quads for the bars beside a narrow screen, in surface clip space (drawn with the
-  // whole surface as the viewport, before the screen); empty when the screen fills its surface.
+  // The backdrop quads for the bars beside a narrow view (and, in a target of another shape than
+  // the surface, above and below a wide one), in the target's clip space (drawn with the whole
+  // target as the viewport, before the view); empty when the view fills its target.
   const std::vector<DrawQuad>& barQuads() const { return barQuads_; }
   int worldQuadCount() const { return worldQuads_; }
   int overlayQuadCount() const { return static_cast<int>(quads_.size()) - worldQuads_; }
@@ -42,10 +46,14 @@ class FrameQuadList {
   void CollectWorld(Engine& engine, const Camera& camera);
   void CollectOverlay(Engine& engine);
   void AddBarQuads(const DrawQuad& quad, float screenLeft, float screenRight, float brightness);
+  void AddCapQuads(const DrawQuad& quad, float viewBottom, float viewTop, float brightness);
   void TrimHiddenBarParts();
 
   std::vector<DrawQuad> quads_;
   std::vector<DrawQuad> barQuads_;
+  std::vector<DrawQuad> capQuads_;  // the bars above and below the view, untrimmed
+  int targetWidth_ = 0;             // 0: the surface's shape
+  int targetHeight_ = 0;
   struct TrimmedBar {
     size_t source;
     DrawQuad quad;

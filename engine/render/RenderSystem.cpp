@@ -59,8 +59,8 @@ bool RenderSystem::EnableOffscreen(int width, int height) {
   return true;
 }
 
-void RenderSystem::BuildFrame() {
-  frameQuads_.Collect(engine_, Camera::Main(engine_.scene()));
+void RenderSystem::BuildFrame(int width, int height) {
+  frameQuads_.Collect(engine_, Camera::Main(engine_.scene()), width, height);
   batcher_.Build(frameQuads_.quads());
   stats_.barQuads = static_cast<int>(frameQuads_.barQuads().size());
   stats_.quads = static_cast<int>(frameQuads_.quads().size());
@@ -73,8 +73,8 @@ void RenderSystem::DrawBuiltFrame(uint32_t framebuffer, int width, int height) {
   const Camera* camera = Camera::Main(engine_.scene());
   const Color background = camera ? camera->backgroundColor : Color(0.0f, 0.0f, 0.0f, 1.0f);
   device_->BindTarget(framebuffer, width, height);
-  // The world's view may fill only part of the surface (a wide window): bars beside it, showing
-  // the backdrop stretched and dimmed (black where it does not reach).
+  // The world's view may fill only part of the target (a wide window, or a replay recorded on a
+  // screen of another shape): bars beside it, or above and below it, carry on the backdrop dimmed.
   const PixelRect screen = ViewInTarget(engine_.device(), width, height);
   if (screen == PixelRect{0, 0, width, height}) {
     device_->Clear(background);
@@ -110,22 +110,39 @@ void RenderSystem::FillBars(int width, int height) {
     if (tallest < bars.size() && q.position[0].y == bars[tallest].position[0].y &&
         q.position[3].y == bars[tallest].position[3].y && mean(q) == mean(bars[tallest]))
       continue;
-    const int x0 = px(q.position[0].x, width), x1 = px(q.position[1].x, width);
+    // A bar above or below the view runs as far as its backdrop does, which may be past the target.
+    const int x0 = std::max(px(q.position[0].x, width), 0), x1 = std::min(px(q.position[1].x, width), width);
     const int y0 = std::max(px(q.position[0].y, height), 0), y1 = std::min(px(q.position[3].y, height), height);
     device_->ClearRect(x0, y0, x1 - x0, y1 - y0, mean(q));
   }
 }
 
+int RenderSystem::OffscreenWidth() const {
+  return offscreenWidth_ > 0 ? offscreenWidth_ : SurfaceWidth(engine_.device());
+}
+
+int RenderSystem::OffscreenHeight() const {
+  return offscreenHeight_ > 0 ? offscreenHeight_ : SurfaceHeight(engine_.device());
+}
+
 bool RenderSystem::EnsureOffscreenTarget() {
-  const int w = offscreenWidth_ > 0 ? offscreenWidth_ : SurfaceWidth(engine_.device());
-  const int h = offscreenHeight_ > 0 ? offscreenHeight_ : SurfaceHeight(engine_.device());
+  const int w = OffscreenWidth(), h = OffscreenHeight();
   if (!offscreen_ || offscreen_->width() != w || offscreen_->height() != h)
     offscreen_ = std::make_shared<RenderTexture>(w, h, 0, "Frame");
   return offscreen_->Create();
 }
 
 void RenderSystem::Render() {
-  BuildFrame();
+  // The frame is built for the target it goes to; without one (headless), for the surface.
+  int width = 0, height = 0;
+  if (target_ == RenderTarget::Window && device_) {
+    width = window_->drawableWidth();
+    height = window_->drawableHeight();
+  } else if (target_ == RenderTarget::Offscreen && device_) {
+    width = OffscreenWidth();
+    height = OffscreenHeight();
+  }
+  BuildFrame(width, height);
   if (target_ == RenderTarget::Null || !device_) return;
   if (!device_->MakeCurrent()) {
     if (!warnedLostContext_) engine_.log().Warning("Render: the GL context is gone; frames are not drawn");
@@ -144,7 +161,7 @@ void RenderSystem::Render() {
 bool RenderSystem::RenderInto(RenderTexture& destination) {
   if (!device_ || !device_->MakeCurrent()) return false;
   if (!destination.Create() || destination.gpuOwner != device_->serial()) return false;
-  BuildFrame();
+  BuildFrame(destination.width(), destination.height());
   DrawBuiltFrame(destination.framebuffer(), destination.width(), destination.height());
   return true;
 }

@@ -62,11 +62,14 @@ class RenderSystem : public EngineSystem {
 
  private:
   bool AttachDevice();
-  void BuildFrame();
+  // Collects the frame for a target of this size (0 x 0: of the surface's shape).
+  void BuildFrame(int width, int height);
   void DrawBuiltFrame(uint32_t framebuffer, int width, int height);
-  // Fills the bars beside a narrow screen from the frame's bar quads, in target pixels.
+  // Fills the bars around the view from the frame's bar quads, in target pixels.
   void FillBars(int width, int height);
   bool EnsureOffscreenTarget();
+  int OffscreenWidth() const;
+  int OffscreenHeight() const;
 
   Engine& engine_;
   RenderTarget target_;

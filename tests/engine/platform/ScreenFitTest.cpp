@@ -1,6 +1,8 @@
 // Fitting the game's portrait screen into surfaces of any shape, and points between the two.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "engine/platform/ScreenFit.h"
 
 namespace {
@@ -86,6 +88,68 @@ TEST(ScreenFit, InsetsShrinkTheScreenWhileTheViewKeepsTheFittedPart) {
   eng::ApplySurface(device, 1080, 2400);
   EXPECT_EQ(eng::ViewInSurface(device), (eng::PixelRect{0, 0, 1080, 2400}));
   EXPECT_EQ(device.viewWidth, 0);
+}
+
+TEST(ScreenFit, ATargetOfAnotherShapeShowsTheViewAtItsOwnShapeScaledToFitAndCentred) {
+  struct Case {
+    const char* what;
+    int w, h;
+    eng::Insets insets;
+    int targetW, targetH;
+    eng::PixelRect view, screen;
+  };
+  const Case cases[] = {
+      {"a phone's run in a wide window: bars beside", 540, 960, {}, 1920, 960, {690, 0, 540, 960}, {690, 0, 540, 960}},
+      {"the same, scaled down", 540, 960, {}, 960, 540, {328, 0, 304, 540}, {328, 0, 304, 540}},
+      {"a wide window's strip in a tall target: bars above and below",
+       960,
+       540,
+       {},
+       304,
+       700,
+       {0, 80, 304, 540},
+       {0, 80, 304, 540}},
+      {"the same, scaled up", 960, 540, {}, 540, 1200, {0, 120, 540, 959}, {0, 120, 540, 959}},
+      {"a wide window's strip in a target of the strip's shape: no bars",
+       960,
+       540,
+       {},
+       608,
+       1080,
+       {0, 0, 608, 1080},
+       {0, 0, 608, 1080}},
+      {"a phone with insets: the screen keeps its place in the view",
+       1080,
+       2400,
+       {0, 0, 120, 90},
+       2400,
+       1200,
+       {930, 0, 540, 1200},
+       {930, 45, 540, 1095}},
+      {"a tablet's run on a tall phone", 1536, 2048, {}, 1080, 2340, {0, 450, 1080, 1440}, {0, 450, 1080, 1440}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    eng::Device device;
+    device.portraitRatio = kPortrait;
+    eng::ApplySurface(device, c.w, c.h, c.insets);
+    EXPECT_FALSE(eng::TargetHasSurfaceShape(device, c.targetW, c.targetH));
+    EXPECT_EQ(eng::ViewInTarget(device, c.targetW, c.targetH), c.view);
+    EXPECT_EQ(eng::ScreenInTarget(device, c.targetW, c.targetH), c.screen);
+  }
+}
+
+TEST(ScreenFit, ATargetOfTheSurfacesShapeToAPixelShowsTheWholeSurface) {
+  eng::Device device;
+  device.portraitRatio = kPortrait;
+  eng::ApplySurface(device, 1280, 720);
+  const std::pair<int, int> same[] = {{1280, 720}, {2560, 1440}, {1281, 720}, {1280, 721}, {640, 360}};
+  for (const auto& [w, h] : same) EXPECT_TRUE(eng::TargetHasSurfaceShape(device, w, h)) << w << "x" << h;
+  const std::pair<int, int> other[] = {{1280, 800}, {720, 1280}, {1300, 720}, {1282, 720}};
+  for (const auto& [w, h] : other) EXPECT_FALSE(eng::TargetHasSurfaceShape(device, w, h)) << w << "x" << h;
+  // The strip scales with the target, a pixel off the surface's shape or not.
+  EXPECT_EQ(eng::ViewInTarget(device, 2560, 1440), (eng::PixelRect{874, 0, 810, 1440}));
+  EXPECT_EQ(eng::ViewInTarget(device, 1281, 720), (eng::PixelRect{437, 0, 406, 720}));
 }
 
 TEST(ScreenFit, ADeviceWithoutASurfaceIsItsOwnScreen) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 #include "engine/platform/ScreenFit.h"
@@ -308,4 +309,90 @@ TEST(BarQuads, ANearerBackdropHidesTheBandItCoversOfAFartherOneSoEachBarPixelIsF
   }
   EXPECT_NEAR(filled[0], 2.0f, 1e-4f);  // the bar's full height, once
   EXPECT_NEAR(filled[1], 2.0f, 1e-4f);
+}
+
+// A 100 x 100 screen that fills its surface, drawn into targets of other shapes (a replay watched
+// in a window unlike the screen it was recorded on).
+struct FittedScene {
+  FittedScene() {
+    engine.log().SetEcho(false);
+    eng::Device& device = engine.device();
+    device.screenWidth = device.screenHeight = 100;
+    device.surfaceWidth = device.surfaceHeight = 100;
+    eng::GameObject* c = engine.scene().CreateObject("Main Camera");
+    c->transform().setPosition({0.0f, 0.0f, -10.0f});
+    camera = c->AddComponent<eng::Camera>();
+    camera->orthographicSize = 1.0f;
+    camera->barBrightness = 0.5f;
+  }
+  // A backdrop 6 wide, from y - height / 2 to y + height / 2, `top` at its top and `bottom` at its bottom.
+  void Backdrop(float y, float height, float z, const Color& top, const Color& bottom) {
+    eng::GameObject* o = engine.scene().CreateObject("Backdrop");
+    o->transform().setPosition({0.0f, y, z});
+    o->transform().setLocalScale({6.0f, height, 1.0f});
+    auto* q = o->AddComponent<eng::QuadRenderer>();
+    q->material().color = top;
+    q->material().SetColor("_Color2", bottom);
+    q->fillsBars = true;
+  }
+  eng::Engine engine;
+  eng::Camera* camera = nullptr;
+};
+
+TEST(BarQuads, InAWiderTargetTheFittedViewGetsTheBarsAWideSurfaceWouldGiveIt) {
+  FittedScene fitted;
+  fitted.Backdrop(-0.5f, 1.0f, 1.0f, {1.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 1.0f});
+  eng::FrameQuadList list;
+  list.Collect(fitted.engine, fitted.camera, 300, 100);
+  // The same screen in the middle of a 300 x 100 surface, drawn into a target of that shape.
+  FittedScene wide;
+  wide.engine.device().surfaceWidth = 300;
+  wide.engine.device().screenX = 100;
+  wide.Backdrop(-0.5f, 1.0f, 1.0f, {1.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 1.0f});
+  eng::FrameQuadList reference;
+  reference.Collect(wide.engine, wide.camera);
+  ASSERT_EQ(reference.barQuads().size(), 2u);
+  ASSERT_EQ(list.barQuads().size(), reference.barQuads().size());
+  for (size_t i = 0; i < list.barQuads().size(); ++i)
+    for (int c = 0; c < 4; ++c) {
+      EXPECT_EQ(list.barQuads()[i].position[c], reference.barQuads()[i].position[c]);
+      EXPECT_EQ(list.barQuads()[i].color[c], reference.barQuads()[i].color[c]);
+    }
+  // A target of the screen's own shape, however large, has no bars.
+  list.Collect(fitted.engine, fitted.camera, 200, 200);
+  EXPECT_TRUE(list.barQuads().empty());
+}
+
+TEST(BarQuads, InATallerTargetBarsAboveAndBelowCarryOnWhatTheBackdropsShowAtTheViewsEdges) {
+  FittedScene scene;
+  // Far: the whole view and more, green at its top (y 2) and black at its bottom (y -2).
+  scene.Backdrop(0.0f, 4.0f, 2.0f, {0.0f, 1.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f});
+  // Near: the lower half of the view, red at its top and blue at its bottom edge, which is the view's.
+  scene.Backdrop(-0.5f, 1.0f, 1.0f, {1.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 1.0f});
+  eng::FrameQuadList list;
+  list.Collect(scene.engine, scene.camera, 100, 300);  // the view is the middle third
+  struct Expected {
+    float bottom, top;
+    Color color;
+  };
+  const Expected expected[] = {
+      {1.0f / 3.0f, 1.0f, {0.0f, 0.375f, 0.0f, 1.0f}},    // the far one's colour at y 1, halved
+      {-1.0f, -1.0f / 3.0f, {0.0f, 0.125f, 0.0f, 1.0f}},  // the far one's at y -1
+      {-1.0f, -1.0f / 3.0f, {0.0f, 0.0f, 0.5f, 1.0f}},    // then the near one's bottom over it
+  };
+  ASSERT_EQ(list.barQuads().size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    const eng::DrawQuad& q = list.barQuads()[i];
+    EXPECT_NEAR(q.position[0].y, expected[i].bottom, 1e-5f);
+    EXPECT_NEAR(q.position[3].y, expected[i].top, 1e-5f);
+    // As wide as the backdrop reaches (three times the view), level.
+    EXPECT_NEAR(q.position[0].x, -3.0f, 1e-4f);
+    EXPECT_NEAR(q.position[1].x, 3.0f, 1e-4f);
+    for (const Color& c : q.color) {
+      EXPECT_NEAR(c.r, expected[i].color.r, 1e-5f);
+      EXPECT_NEAR(c.g, expected[i].color.g, 1e-5f);
+      EXPECT_NEAR(c.b, expected[i].color.b, 1e-5f);
+    }
+  }
 }
