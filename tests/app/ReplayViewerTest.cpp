@@ -1,5 +1,6 @@
 // [Replay][Window] Watching a replay in the window: the mark shows, the game plays to its claim,
-// Escape leaves early, and nothing is written while it plays.
+// Escape leaves early, nothing is written while it plays, and a run from a screen of another
+// shape keeps its shape in the window.
 #include <SDL2/SDL.h>  // events are built by hand; the engine keeps SDL private
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -14,10 +15,13 @@
 #include "app/ReplayRecorder.h"
 #include "app/ReplayViewer.h"
 #include "app/WindowHost.h"
+#include "engine/platform/ScreenFit.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/store/PreferencesStore.h"
 #include "engine/ui/Text.h"
 #include "game/core/Globals.h"
 #include "game/core/State.h"
+#include "game/gameplay/CameraController.h"
 
 namespace {
 
@@ -98,6 +102,48 @@ TEST_F(ReplayViewerTest, EscapeLeavesAtOnceAndTheWindowsInputNeverReachesTheGame
   ASSERT_EQ(SDL_PushEvent(&escape), 1);
   EXPECT_FALSE(viewer.Step());
   EXPECT_FALSE(viewer.closeRequested());
+}
+
+TEST_F(ReplayViewerTest, ARunFromAPortraitScreenShowsInAWideWindowAtItsShapeWithBarsBesideIt) {
+  // Recorded as a phone's run is: on a 540 x 960 surface, all of it the screen.
+  app::Replay portrait;
+  {
+    app::SessionOptions so;
+    so.seed = 8;
+    so.configure = [](eng::Engine& engine) {
+      engine.device().portraitRatio = game::CameraController::kStandardRatio;
+      eng::ApplySurface(engine.device(), 540, 960);
+    };
+    app::GameSession session(so);
+    app::Autoplayer autoplayer(app::AutoplayMode::Good, 3, 8);
+    for (int frame = 0; frame < 120; ++frame) {
+      session.engine().input().BeginFrame();
+      autoplayer.Apply(session.engine());
+      session.engine().Frame(1.0f / 60.0f);
+    }
+    portrait = session.recorder()->WholeRun();
+  }
+  window_.reset();
+  window_ = app::WindowHost::Open(640, 360);
+  if (!window_) GTEST_SKIP() << "no window could be opened here";
+  app::ReplayViewer viewer(portrait, *window_);
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(viewer.Step());
+  const eng::Device& device = viewer.engine().device();
+  // The replay's game runs on its own screen, whatever the window's shape.
+  EXPECT_EQ(device.screenWidth, 540);
+  EXPECT_EQ(device.screenHeight, 960);
+  auto* render = viewer.engine().system<eng::RenderSystem>();
+  ASSERT_NE(render, nullptr);
+  if (!render->hasGpu()) GTEST_SKIP() << "no GL here";
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(SDL_GL_GetCurrentWindow(), &w, &h);
+  ASSERT_GT(w, h) << "a landscape window";
+  // Drawn at its own shape in the middle of the window, the backdrop carried on beside it.
+  const eng::PixelRect view = eng::ViewInTarget(device, w, h);
+  EXPECT_EQ(view.height, h);
+  EXPECT_NEAR(static_cast<double>(view.width) / view.height, 540.0 / 960.0, 1.0 / h);
+  EXPECT_NEAR(view.x, (w - view.width) / 2, 1);
+  EXPECT_GT(render->lastFrameStats().barQuads, 0);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 //   - rounds recorded in the page (played at once with uneven steps, and live on the page's own
 //     animation frames with real key presses) play back on the desktop (`--replay`, exit 0);
 //   - the leaderboard's own best is watched in the view, left with Escape and with the browser's
-//     back, and nothing of the player's changes.
+//     back, and nothing of the player's changes;
+//   - a replay recorded on a screen of another shape than the page's is watched at its own
+//     shape, with flat bars beside it.
 // The desktop game is the one of build/web-tools (scripts/web configures it for the assets).
 import { spawn, spawnSync } from "node:child_process";
 import fs from "node:fs";
@@ -99,6 +101,23 @@ const tamper = {
     return lines.join("\n");
   },
 };
+
+// The colours (r, g, b) of canvas rows `rows` (pixels from the top) of the next frame drawn.
+const canvasRows = (page, rows) => page.evaluate((want) => new Promise((resolve) => {
+  const after = Module.afterFrame;
+  Module.afterFrame = () => {
+    after();
+    Module.afterFrame = after;
+    const c = Module.canvas, copy = document.createElement("canvas");
+    copy.width = c.width; copy.height = c.height;
+    const g = copy.getContext("2d");
+    g.drawImage(c, 0, 0);
+    resolve({ width: c.width, height: c.height, rows: want.map((y) => {
+      const d = g.getImageData(0, Math.floor(y * c.height), c.width, 1).data;
+      return Array.from({ length: c.width }, (_, x) => [d[4 * x], d[4 * x + 1], d[4 * x + 2]]);
+    }) });
+  };
+}), rows);
 
 async function fresh(browser) {
   const context = await browser.createBrowserContext();
@@ -230,6 +249,40 @@ export function replayChecks({ open, waitFor, press, reachMenu }) {
       } finally {
         await p.closeAll();
         fs.rmSync(dir, { recursive: true, force: true });
+      }
+    }],
+
+    ["a phone's replay watched on a wide page keeps its shape, with flat bars beside it", async (page, base, state, browser) => {
+      const p = await fresh(browser);
+      try {
+        await open(p, base);
+        await reachMenu(p);
+        // A round played on a 540 x 960 surface (all of it the screen), watched on a 1000 x 500 page.
+        const bytes = await p.evaluate(() => [...hoplark.recordRun(["--seed", "4", "--autoplay", "perfect",
+          "--round-length", "30", "--frames", "600", "--size", "540x960"], 0)]);
+        await p.setViewport({ width: 1000, height: 500, deviceScaleFactor: 1 });
+        await waitFor(p, "the live game on the wide page", () => hoplark.dump()?.screens.scr_main, 10000);
+        if (!(await p.evaluate((b) => hoplark.watchReplay(new Uint8Array(b)), bytes))) throw new Error("the replay was not taken");
+        await waitFor(p, "the replay in the view", () => hoplark.watching() && hoplark.dump().globals.gameState === 1, 20000);
+        const frame = await canvasRows(p, [0.1, 0.3, 0.5, 0.7, 0.9]);
+        // The view at 9:16 in the middle: 500 x 9/16 = 281 pixels of 1000; outside it each row of
+        // each bar is one colour (the stripes and blocks of the scene are not), dimmed.
+        const view = Math.round(frame.height * 540 / 960), left = Math.floor((frame.width - view) / 2);
+        const shade = (c) => c[0] + c[1] + c[2];
+        frame.rows.forEach((row, i) => {
+          for (const [from, to] of [[0, left - 1], [left + view + 1, frame.width]]) {
+            const first = row[from];
+            const off = row.slice(from, to).findIndex((c) => c.some((v, k) => Math.abs(v - first[k]) > 2));
+            if (off >= 0) throw new Error(`row ${i}: the bar at x ${from + off} is not one colour (${first} then ${row[from + off]})`);
+          }
+        });
+        const viewShade = frame.rows.reduce((s, row) => s + row.slice(left + 2, left + view - 2).reduce((t, c) => t + shade(c), 0) / (view - 4), 0);
+        const barShade = frame.rows.reduce((s, row) => s + (shade(row[0]) + shade(row[frame.width - 1])) / 2, 0);
+        if (!(barShade < viewShade * 0.8)) throw new Error(`the bars are not dimmed (bars ${barShade.toFixed(0)}, view ${viewShade.toFixed(0)})`);
+        await p.keyboard.press("Escape");
+        await waitFor(p, "the game back on the menu", () => !hoplark.watching() && hoplark.dump()?.screens.scr_main, 10000);
+      } finally {
+        await p.closeAll();
       }
     }],
 
