@@ -66,8 +66,8 @@ std::shared_ptr<AudioClip> AudioClip::FromPcm(std::vector<int16_t> samples, int 
   return std::make_shared<AudioClip>(std::move(samples), sampleRate, channels, std::move(name));
 }
 
-std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::string& path, Log& log) {
-  return std::make_shared<AudioClip>(path, log, ReadLater{});
+std::shared_ptr<AudioClip> AudioClip::LoadWav(std::string path, Log& log) {
+  return std::make_shared<AudioClip>(std::move(path), log, ReadLater{});
 }
 
 void AudioClip::Assign(std::vector<int16_t> samples, int sampleRate, int channels) const {

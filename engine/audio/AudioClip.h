@@ -31,7 +31,7 @@ class AudioClip {
   // A WAV or Ogg Vorbis clip (told apart by its first bytes) named after the path, read on first use
   // of its samples or length. A file that cannot be read then logs one warning and the clip becomes a
   // short silence.
-  static std::shared_ptr<AudioClip> LoadWav(const std::string& path, Log& log);
+  static std::shared_ptr<AudioClip> LoadWav(std::string path, Log& log);
   // Length of the silent clip that stands in for a file that could not be read, in seconds.
   static constexpr float kSilentLength = 0.05f;
 

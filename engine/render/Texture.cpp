@@ -83,8 +83,8 @@ std::shared_ptr<Texture> Texture::FromPixels(int width, int height, std::vector<
   return std::make_shared<Texture>(width, height, std::move(rgba), std::move(name));
 }
 
-std::shared_ptr<Texture> Texture::LoadPng(const std::string& path, Log& log) {
-  return std::make_shared<Texture>(path, log, ReadLater{});
+std::shared_ptr<Texture> Texture::LoadPng(std::string path, Log& log) {
+  return std::make_shared<Texture>(std::move(path), log, ReadLater{});
 }
 
 std::shared_ptr<Texture> Texture::FromSource(int width, int height, std::function<std::vector<uint8_t>()> make,

@@ -35,7 +35,7 @@ class Texture : public std::enable_shared_from_this<Texture> {
   static std::shared_ptr<Texture> FromPixels(int width, int height, std::vector<uint8_t> rgba, std::string name);
   // A PNG texture named after the path, read on first use of its size or pixels. A file that
   // cannot be read then logs one warning and the texture becomes 1x1 white.
-  static std::shared_ptr<Texture> LoadPng(const std::string& path, Log& log);
+  static std::shared_ptr<Texture> LoadPng(std::string path, Log& log);
   // A texture whose pixels `make` returns whenever they are needed; like a PNG texture it drops
   // them once uploaded. Call SourceChanged when what `make` returns changes.
   static std::shared_ptr<Texture> FromSource(int width, int height, std::function<std::vector<uint8_t>()> make,
