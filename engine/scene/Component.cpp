@@ -26,6 +26,12 @@ void Component::setEnabled(bool enabled) {
   if (enabled_ != live_) scene().SetLive(*this, enabled_);
 }
 
+void Component::SetUpdateUsed(bool used) {
+  if (usesUpdate_ == used) return;
+  usesUpdate_ = used;
+  if (live_ && sceneIndex_ >= 0) scene().MarkLiveSlotsStale(static_cast<size_t>(sceneIndex_));
+}
+
 bool Component::isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy(); }
 
 RoutineId Component::StartRoutine(Routine routine) {

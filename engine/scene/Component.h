@@ -67,6 +67,9 @@ class Component : public Object {
     usesLateUpdate_ = lateUpdate;
   }
   void SetKind(const void* kind) { kind_ = kind; }
+  // For a component whose Update can do nothing more until it says otherwise: the update walk
+  // passes it by meanwhile.
+  void SetUpdateUsed(bool used);
 
  private:
   friend class GameObject;

@@ -257,7 +257,7 @@ void Scene::Bury(GameObject& object) {
 }
 
 void Scene::FreeBuried() {
-  if (calloutDepth_ > 0) return;
+  if (calloutDepth_ > 0 || (buriedComponents_.empty() && buriedObjects_.empty())) return;
   // Destructors may destroy more; what they bury joins these lists and goes in this same pass.
   const Callout busy(*this);
   while (!buriedComponents_.empty() || !buriedObjects_.empty()) {
@@ -405,23 +405,26 @@ void Scene::RefreshLiveSlots() {
 
 // Visits, in creation order, every slot a full walk of the list would find at its turn, skipping the
 // many that are not live (templates, hidden screens) without touching them. When a step brings a
-// component live, the list is stale: the rest of the walk is then the full one.
+// component live, the lists are redone from its slot and the walk goes on from where it was: a slot
+// at or after that point is visited at its turn, as a full walk would visit it.
 // `slots` may leave out live components whose step is Component's empty one: running it or not is
 // the same.
 template <class Step>
 void Scene::ForEachLive(const std::vector<size_t>& slots, const Step& step) {
-  const size_t count = behaviours_.size();
-  if (liveSlotsStale_) RefreshLiveSlots();
-  size_t next = 0;  // first slot not visited yet
-  for (size_t k = 0; k < slots.size() && !liveSlotsStale_; ++k) {
-    const size_t i = slots[k];
-    if (i >= count) break;
+  const size_t count = behaviours_.size();  // components made by the steps wait for the next walk
+  size_t next = 0;                          // first slot not visited yet
+  size_t k = 0;                             // its place in `slots`
+  while (true) {
+    if (liveSlotsStale_) {
+      RefreshLiveSlots();
+      k = static_cast<size_t>(std::lower_bound(slots.begin(), slots.end(), next) - slots.begin());
+    }
+    if (k >= slots.size()) return;
+    const size_t i = slots[k++];
+    if (i >= count) return;
     next = i + 1;
     if (Component* c = behaviours_[i]) step(*c);
   }
-  if (!liveSlotsStale_) return;
-  for (size_t i = next; i < count; ++i)
-    if (Component* c = behaviours_[i]) step(*c);
 }
 
 void Scene::RunStarts() {

@@ -132,12 +132,13 @@ void Platform::Update() {
   }
 
   if (!mainCamera_) mainCamera_ = eng::Camera::Main(scene());
+  // The block's next platform stays, however low it sits: on a wide screen the view is short and
+  // the camera's climb would otherwise take the platform away while the block is in the air. Such
+  // a platform (the one sliding, mostly) need not work out its height at all.
+  if (expandProcess || (Globals::player && Globals::player->nextPlatform.Get() == this)) return;
   const float size = mainCamera_ ? mainCamera_->orthographicSize : 0.0f;
   const float camY = (Globals::cc && Globals::cc->cam) ? Globals::cc->cam->transform().position().y : 0.0f;
-  // The block's next platform stays, however low it sits: on a wide screen the view is short and
-  // the camera's climb would otherwise take the platform away while the block is in the air.
-  const bool awaited = Globals::player && Globals::player->nextPlatform.Get() == this;
-  if (t.position().y - camY < -(size + kBelowViewMargin) && !expandProcess && !awaited) scene().Destroy(&gameObject());
+  if (t.position().y - camY < -(size + kBelowViewMargin)) scene().Destroy(&gameObject());
 }
 
 eng::Routine Platform::Expand() {

@@ -34,12 +34,22 @@ void BgElement::Awake() {
   if (!firstFlag) {
     firstFlag = true;
     first_ = true;
+    SetUpdateUsed(false);  // the bottom panel stays: its Update never does anything
   }
 }
 
 void BgElement::Update() {
-  if (first_ || !Globals::player) return;
-  const float below = Globals::player->transform().position().y - transform().position().y;
+  if (first_) return;
+  const Player* block = Globals::player.Get();
+  if (!block) return;
+  const eng::Transform& own = transform();
+  const uint64_t stamp = own.chainStamp();
+  if (!ownKnown_ || stamp != ownStamp_) {
+    ownY_ = own.position().y;
+    ownStamp_ = stamp;
+    ownKnown_ = true;
+  }
+  const float below = block->transform().position().y - ownY_;
   if (below > kKeepDistance) scene().Destroy(&gameObject());
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -51,6 +52,11 @@ class BgElement : public eng::Behaviour<BgElement> {
 
  private:
   bool first_ = false;
+  // This panel's world y and the chain stamp it was read at: panels seldom move, and the stamp
+  // tells when one has.
+  bool ownKnown_ = false;
+  uint64_t ownStamp_ = 0;
+  float ownY_ = 0.0f;
 };
 
 }  // namespace game

@@ -278,4 +278,58 @@ TEST_F(FrameOrder, SwitchingAnObjectFromItsOwnEnableStepSettlesOnTheLastSwitch) 
   EXPECT_EQ(RunFrame(), (Lines{"system.FixedStep", "system.BeforeUpdate", "system.EndOfFrame", "system.Render"}));
 }
 
+// A component may take itself out of the update walk while its Update has nothing to do. Taken back
+// in, it runs at its turn in the walk under way, or from the next frame once its turn has passed;
+// several joining in one walk each run at their turn.
+TEST_F(FrameOrder, AComponentOutOfTheUpdateWalkRejoinsItAtItsTurn) {
+  class Dozer : public eng::Behaviour<Dozer> {
+   public:
+    Dozer(Journal& journal, std::string who) : journal_(&journal), who_(std::move(who)) {}
+    void Doze(bool dozing) { SetUpdateUsed(!dozing); }
+
+   protected:
+    void Update() override { journal_->Note(who_, "Update"); }
+
+   private:
+    Journal* journal_;
+    std::string who_;
+  };
+  const auto make = [&](const char* who) {
+    auto* d = scene().CreateObject(who)->AddComponent<Dozer>(journal_, who);
+    d->Doze(true);
+    return d;
+  };
+  Recorder* a = Make("a");
+  Dozer* x = make("x");
+  Make("b");
+  Dozer* y = make("y");
+  Dozer* z = make("z");
+  const auto updates = [this] {
+    Lines out;
+    for (const std::string& line : RunFrame())
+      if (line.ends_with(".Update")) out.push_back(line.substr(0, line.size() - 7));
+    return out;
+  };
+  EXPECT_EQ(updates(), (Lines{"a", "b"}));
+  journal_.hook = [&](const std::string& who, const char* step) {
+    if (who == "a" && std::string(step) == "Update") x->Doze(false);  // later: runs in this walk
+    if (who == "x" && std::string(step) == "Update") z->Doze(false);  // later still: this walk too
+    if (who == "b" && std::string(step) == "Update") y->Doze(false);  // so is y
+  };
+  EXPECT_EQ(updates(), (Lines{"a", "x", "b", "y", "z"}));
+  journal_.hook = nullptr;
+  EXPECT_EQ(updates(), (Lines{"a", "x", "b", "y", "z"}));
+  x->Doze(true);
+  y->Doze(true);
+  EXPECT_EQ(updates(), (Lines{"a", "b", "z"}));
+  journal_.hook = [&](const std::string& who, const char* step) {
+    if (who == "b" && std::string(step) == "Update") x->Doze(false);  // its turn has passed
+  };
+  EXPECT_EQ(updates(), (Lines{"a", "b", "z"}));
+  journal_.hook = nullptr;
+  EXPECT_EQ(updates(), (Lines{"a", "x", "b", "z"}));
+  a->setEnabled(false);
+  EXPECT_EQ(updates(), (Lines{"x", "b", "z"}));
+}
+
 }  // namespace

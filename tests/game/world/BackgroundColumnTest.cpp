@@ -122,6 +122,25 @@ TEST(BackgroundColumn, PanelsExactlyOneHundredBelowStayAndFartherOnesGo) {
   EXPECT_EQ(Globals::level->firstBgElem.Get(), &bottom);
 }
 
+// A panel reads its height again only after it or the container above it has moved: either move
+// is seen in the very next frame.
+TEST(BackgroundColumn, APanelMovedDownByItselfOrWithTheColumnGoesAtOnce) {
+  for (const bool moveColumn : {false, true}) {
+    gametest::Round round;
+    FirstFrame(round);
+    BgElement& second = *Globals::level->lastBgElem;
+    const eng::Vec3 p = second.transform().position();
+    second.transform().setPosition({p.x, 0.5f, p.z});
+    PlaceBlock(round, 90.0f);
+    round.session().Frames(3);
+    ASSERT_EQ(PanelCount(round), 2u) << moveColumn;
+    eng::Transform& moved = moveColumn ? Globals::level->bgContainer->transform() : second.transform();
+    moved.Translate({0.0f, -10.6f, 0.0f});
+    round.session().Frames(1);
+    EXPECT_EQ(PanelCount(round), 1u) << moveColumn;
+  }
+}
+
 TEST(BackgroundColumn, PanelHeightsAreWholeNumbersFromTenToNineteenAndTiltsStayWithinTenDegrees) {
   gametest::Round round;
   FirstFrame(round);
