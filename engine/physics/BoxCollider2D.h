@@ -1,10 +1,14 @@
 #pragma once
+#include <cstdint>
+
+#include "engine/physics/ChainCache.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/EngineMath.h"
 
 namespace eng {
 
 class PhysicsWorld;
+class Rigidbody2D;
 
 // A box collider of `size` local units centred at `offset`, scaled by its object's scale;
 // the shape is re-made when the scale changes. Attaches to the object's Rigidbody2D; without one
@@ -37,6 +41,11 @@ class BoxCollider2D : public Behaviour<BoxCollider2D> {
   void* staticBody_ = nullptr;  // own body while the object has no live Rigidbody2D
   Vec2 staticPosition_{0.0f};   // transform pose the static body was placed at
   float staticDegrees_ = 0.0f;
+  ChainCache chain_;  // the transform's pose and scale, as last read
+  // The object's Rigidbody2D as last looked up, good while its components stay the same.
+  Rigidbody2D* rigidbody_ = nullptr;
+  uint32_t rigidbodyAt_ = 0;
+  bool rigidbodyKnown_ = false;
 };
 
 }  // namespace eng

@@ -1,6 +1,8 @@
 #include "engine/physics/PhysicsWorldImpl.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <memory>
 
 #include "engine/physics/Box2DConvert.h"
@@ -20,26 +22,22 @@ constexpr int kPositionIterations = 3;
 constexpr float kMinHalfExtent = 0.001f;
 constexpr float kMinMass = 1e-4f;
 
-// A transform's world pose as Box2D sees it: x, y and the rotation about z in degrees.
-struct Pose {
-  Vec2 position;
-  float degrees;
-};
-
-Pose PoseOf(const Transform& t) {
-  const Vec3 p = t.position();
-  return {{p.x, p.y}, t.eulerAngles().z};
-}
-
 b2Fixture* FixtureOf(const BoxCollider2D& c) { return static_cast<b2Fixture*>(c.fixture); }
 
 Rigidbody2D* OwnerOf(const b2Body& body) {
   return reinterpret_cast<Rigidbody2D*>(const_cast<b2Body&>(body).GetUserData().pointer);
 }
 
+// Anything but +0: a -0 or a NaN still has to be applied and cleared exactly as any other value.
+bool AnyBits(float v) { return std::bit_cast<uint32_t>(v) != 0; }
+
 }  // namespace
 
 b2Body* PhysicsWorld::Impl::BodyOf(const Rigidbody2D& rb) { return static_cast<b2Body*>(rb.body); }
+
+b2BodyType PhysicsWorld::Impl::TypeOf(const Rigidbody2D& rb) {
+  return rb.kinematic_ ? b2_kinematicBody : b2_dynamicBody;
+}
 
 PhysicsWorld::Impl::Impl(PhysicsWorld& owner) : owner(owner), world(b2Vec2(0.0f, -9.81f)) {
   world.SetContactFilter(this);
@@ -138,7 +136,7 @@ void PhysicsWorld::Impl::Change(Rigidbody2D& rb, std::function<void(Rigidbody2D&
 
 void PhysicsWorld::Impl::ApplyType(Rigidbody2D& rb) {
   b2Body* b = BodyOf(rb);
-  const b2BodyType type = rb.kinematic_ ? b2_kinematicBody : b2_dynamicBody;
+  const b2BodyType type = TypeOf(rb);
   if (b->GetType() == type) return;
   ForgetSleepClocks();  // the library wakes the body and what its contacts touched
   b->SetType(type);
@@ -187,9 +185,9 @@ void PhysicsWorld::Impl::WakeAll() {
 }
 
 void PhysicsWorld::Impl::CreateBody(Rigidbody2D& rb) {
-  const Pose pose = PoseOf(rb.transform());
+  const Pose2D pose = rb.chain_.Pose(rb.transform());
   b2BodyDef def;
-  def.type = rb.kinematic_ ? b2_kinematicBody : b2_dynamicBody;
+  def.type = TypeOf(rb);
   def.position = ToB2(pose.position);
   def.angle = DegToRad(pose.degrees);
   def.linearVelocity = ToB2(rb.velocity_);
@@ -242,12 +240,12 @@ void PhysicsWorld::Impl::DetachFixtures(b2Body& body) {
 void PhysicsWorld::Impl::SyncBody(Rigidbody2D& rb) {
   if (!rb.body) CreateBody(rb);
   b2Body* b = BodyOf(rb);
-  ApplyType(rb);
+  if (b->GetType() != TypeOf(rb)) ApplyType(rb);
   b->SetGravityScale(rb.gravityScale);
   b->SetLinearDamping(rb.linearDrag);
   b->SetAngularDamping(rb.angularDrag);
   // A transform moved since the last step (kinematic follow, or a dynamic body placed by hand).
-  const Pose pose = PoseOf(rb.transform());
+  const Pose2D pose = rb.chain_.Pose(rb.transform());
   if (rb.poseSynced_ && pose.position == rb.syncedPosition_ && pose.degrees == rb.syncedDegrees_) return;
   b->SetTransform(ToB2(pose.position), DegToRad(pose.degrees));
   WakeTouching(*b);
@@ -259,7 +257,13 @@ void PhysicsWorld::Impl::SyncBody(Rigidbody2D& rb) {
 }
 
 void PhysicsWorld::Impl::SyncCollider(BoxCollider2D& c) {
-  Rigidbody2D* rb = c.GetComponent<Rigidbody2D>();
+  const uint32_t components = c.gameObject().componentsVersion();
+  if (!c.rigidbodyKnown_ || c.rigidbodyAt_ != components) {
+    c.rigidbody_ = c.GetComponent<Rigidbody2D>();
+    c.rigidbodyAt_ = components;
+    c.rigidbodyKnown_ = true;
+  }
+  Rigidbody2D* rb = c.rigidbody_;
   b2Body* target = (rb && rb->world_ == &owner) ? BodyOf(*rb) : nullptr;
   if (target) {
     if (auto* own = static_cast<b2Body*>(c.staticBody_)) {
@@ -272,8 +276,7 @@ void PhysicsWorld::Impl::SyncCollider(BoxCollider2D& c) {
     target = static_cast<b2Body*>(c.staticBody_);
   }
 
-  const Vec3 lossy = c.transform().lossyScale();
-  const Vec2 scale{lossy.x, lossy.y};
+  const Vec2 scale = c.chain_.Scale(c.transform());
   if (b2Fixture* f = FixtureOf(c)) {
     const FixtureTag& tag = *FixtureTag::Of(*f);
     if (f->GetBody() != target || tag.size != c.size || tag.offset != c.offset || tag.scale != scale) {
@@ -335,7 +338,7 @@ void PhysicsWorld::Impl::BuildFixture(BoxCollider2D& c, b2Body& body, const Vec2
 }
 
 void PhysicsWorld::Impl::PlaceStaticBody(BoxCollider2D& c) {
-  const Pose pose = PoseOf(c.transform());
+  const Pose2D pose = c.chain_.Pose(c.transform());
   if (auto* own = static_cast<b2Body*>(c.staticBody_)) {
     if (pose.position == c.staticPosition_ && pose.degrees == c.staticDegrees_) return;
     own->SetTransform(ToB2(pose.position), DegToRad(pose.degrees));
@@ -351,6 +354,11 @@ void PhysicsWorld::Impl::PlaceStaticBody(BoxCollider2D& c) {
   c.staticDegrees_ = pose.degrees;
 }
 
+bool PhysicsWorld::Impl::ForcesPending(const Rigidbody2D& rb) {
+  return rb.massDirty_ || rb.builtMass_ != rb.mass || AnyBits(rb.pendingForce_.x) || AnyBits(rb.pendingForce_.y) ||
+         AnyBits(rb.pendingTorque_);
+}
+
 void PhysicsWorld::Impl::ApplyForces(Rigidbody2D& rb) {
   b2Body* b = BodyOf(rb);
   if (rb.massDirty_ || rb.builtMass_ != rb.mass) ApplyMass(rb);
@@ -363,12 +371,15 @@ void PhysicsWorld::Impl::ApplyForces(Rigidbody2D& rb) {
   rb.pendingTorque_ = 0.0f;
 }
 
+bool PhysicsWorld::Impl::BodyMoved(const Rigidbody2D& rb) {
+  const b2Body* b = BodyOf(rb);
+  return b && !(FromB2(b->GetPosition()) == rb.bodyPosition_ && b->GetAngle() == rb.bodyAngle_);
+}
+
 void PhysicsWorld::Impl::WriteBack(Rigidbody2D& rb) {
   const b2Body* b = BodyOf(rb);
-  if (!b) return;
   const Vec2 p = FromB2(b->GetPosition());
   const float angle = b->GetAngle();
-  if (p == rb.bodyPosition_ && angle == rb.bodyAngle_) return;
   Transform& t = rb.transform();
   if (p != rb.bodyPosition_) t.setPosition({p.x, p.y, t.position().z});
   if (angle != rb.bodyAngle_) {
@@ -377,7 +388,7 @@ void PhysicsWorld::Impl::WriteBack(Rigidbody2D& rb) {
     t.setEulerAngles(euler);
   }
   // Remember what the transform reads back as, so rounding in a parent chain is not taken for a move.
-  const Pose pose = PoseOf(t);
+  const Pose2D pose = rb.chain_.Pose(t);
   rb.syncedPosition_ = pose.position;
   rb.syncedDegrees_ = pose.degrees;
   rb.bodyPosition_ = p;
@@ -385,6 +396,7 @@ void PhysicsWorld::Impl::WriteBack(Rigidbody2D& rb) {
 }
 
 void PhysicsWorld::Impl::RunDeferred() {
+  if (doomedFixtures_.empty() && doomedBodies_.empty() && deferred_.empty()) return;
   // Fixtures before bodies: a doomed fixture may sit on a doomed body.
   std::vector<b2Fixture*> fixtures;
   fixtures.swap(doomedFixtures_);
@@ -404,7 +416,8 @@ void PhysicsWorld::Impl::Step(float dt) {
   // Index loops: nothing here runs game code, but keep them safe against growth all the same.
   for (size_t i = 0; i < bodies_.size(); ++i) SyncBody(*bodies_[i]);
   for (size_t i = 0; i < colliders_.size(); ++i) SyncCollider(*colliders_[i]);
-  for (size_t i = 0; i < bodies_.size(); ++i) ApplyForces(*bodies_[i]);
+  for (size_t i = 0; i < bodies_.size(); ++i)
+    if (ForcesPending(*bodies_[i])) ApplyForces(*bodies_[i]);
   if (StepIsIdle()) {
     IdleStep(dt);
   } else {
@@ -419,7 +432,8 @@ void PhysicsWorld::Impl::Step(float dt) {
     FollowSleepClocks(dt, couldTouch || world.GetContactCount() > 0);
   }
   RunDeferred();
-  for (size_t i = 0; i < bodies_.size(); ++i) WriteBack(*bodies_[i]);
+  for (size_t i = 0; i < bodies_.size(); ++i)
+    if (BodyMoved(*bodies_[i])) WriteBack(*bodies_[i]);
 }
 
 bool PhysicsWorld::Impl::StepIsIdle() const {

@@ -41,6 +41,8 @@ struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
   int BodyCount() const { return world.GetBodyCount(); }
 
   static b2Body* BodyOf(const Rigidbody2D& rb);
+  // The body type the component asks for.
+  static b2BodyType TypeOf(const Rigidbody2D& rb);
 
   void Step(float dt);
 
@@ -63,7 +65,11 @@ struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
   void SyncCollider(BoxCollider2D& collider);
   void BuildFixture(BoxCollider2D& collider, b2Body& body, const Vec2& scale);
   void PlaceStaticBody(BoxCollider2D& collider);
+  // Whether ApplyForces has anything to do (a mass to set, a force or torque to apply or clear).
+  static bool ForcesPending(const Rigidbody2D& rb);
   void ApplyForces(Rigidbody2D& rb);
+  // Whether the step moved the body away from where its transform was last written or read.
+  static bool BodyMoved(const Rigidbody2D& rb);
   void WriteBack(Rigidbody2D& rb);
   void RunDeferred();
   // Wakes a body (and restarts its sleep clock, as the library does).

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/physics/ChainCache.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/EngineMath.h"
 
@@ -70,6 +71,7 @@ class Rigidbody2D : public Behaviour<Rigidbody2D> {
   Vec2 bodyPosition_{0.0f};
   float bodyAngle_ = 0.0f;
   bool poseSynced_ = false;
+  ChainCache chain_;  // the transform's pose, as last read
   // The body's sleep clock as the physics library keeps it (seconds at rest since last woken),
   // followed only while it can be known: steps that could change nothing are then left out.
   float sleepClock_ = 0.0f;

@@ -79,6 +79,16 @@ class Transform {
   static glm::quat QuatFromEuler(const Vec3& degrees);
   static Vec3 EulerFromQuat(const glm::quat& q);
 
+  // Every change of a local value or of a parent takes a new number from one running count (per
+  // thread), so a world value worked out when ChangeCount() was n is still good while
+  // LatestChangeUpTheChain() <= n.
+  static uint64_t ChangeCount() { return changes_; }
+  uint64_t LatestChangeUpTheChain() const {
+    uint64_t latest = 0;
+    for (const Transform* t = this; t; t = t->parent_) latest = t->changed_ > latest ? t->changed_ : latest;
+    return latest;
+  }
+
  private:
   friend class Scene;
   bool IsZOnly() const { return localEuler_.x == 0.0f && localEuler_.y == 0.0f; }
@@ -90,15 +100,8 @@ class Transform {
   const glm::mat3& LocalRotation() const;
   const glm::quat& LocalQuat() const;
 
-  // Every change of a local value or of the parent takes a new number from one running count, so
-  // a world value worked out after the last change anywhere up the chain is still good.
   void Touch() { changed_ = ++changes_; }
   Vec3 ChainPosition() const;
-  uint64_t LatestChangeUpTheChain() const {
-    uint64_t latest = 0;
-    for (const Transform* t = this; t; t = t->parent_) latest = t->changed_ > latest ? t->changed_ : latest;
-    return latest;
-  }
   inline static thread_local uint64_t changes_ = 0;
 
   GameObject* owner_;
