@@ -9,15 +9,15 @@ AssetCache::AssetCache(const ContentPaths& paths, eng::Log& log) : paths_(paths)
 
 eng::TexturePtr AssetCache::Texture(const std::string& file) {
   if (file.empty()) return nullptr;
-  auto it = textures_.find(file);
-  if (it == textures_.end()) it = textures_.emplace(file, eng::Texture::LoadPng(paths_.Asset(file), log_)).first;
+  auto [it, added] = textures_.try_emplace(file);
+  if (added) it->second = eng::Texture::LoadPng(paths_.Asset(file), log_);
   return it->second;
 }
 
 eng::AudioClipPtr AssetCache::Clip(const std::string& file) {
   if (file.empty()) return nullptr;
-  auto it = clips_.find(file);
-  if (it == clips_.end()) it = clips_.emplace(file, eng::AudioClip::LoadWav(paths_.Asset(file), log_)).first;
+  auto [it, added] = clips_.try_emplace(file);
+  if (added) it->second = eng::AudioClip::LoadWav(paths_.Asset(file), log_);
   return it->second;
 }
 
