@@ -22,10 +22,12 @@ SessionOptions ReplaySessionOptions(const Replay& replay) {
 }
 
 float ReplayPlayer::Apply(eng::Engine& engine, int64_t frame) {
-  while (next_ < replay_.events.size() && replay_.events[next_].frame < frame) ++next_;
+  const std::vector<ReplayEvent>& events = replay_.events;
+  while (next_ < events.size() && events[next_].frame < frame) ++next_;
+  if (next_ == events.size() || events[next_].frame != frame) return dt_;  // most frames have no event
   input_.clear();
-  for (; next_ < replay_.events.size() && replay_.events[next_].frame == frame; ++next_) {
-    const ReplayEvent& e = replay_.events[next_];
+  for (; next_ < events.size() && events[next_].frame == frame; ++next_) {
+    const ReplayEvent& e = events[next_];
     switch (e.op) {
       case ReplayOp::FrameStep: dt_ = e.dt; break;
       case ReplayOp::DeviceChange: e.device.ApplyTo(engine.device()); break;

@@ -14,6 +14,15 @@ namespace app {
 
 void StateFingerprint::MixFloat(float f) { Mix(FloatBits(f)); }
 
+void StateFingerprint::MixPlacement(const eng::Transform& t) {
+  const eng::Vec3 p = t.position();
+  MixFloat(p.x);
+  MixFloat(p.y);
+  MixFloat(t.localEulerAngles().z);
+  MixFloat(t.localScale().x);
+  MixFloat(t.localScale().y);
+}
+
 void StateFingerprint::Update(eng::Engine& engine) {
   using game::Globals;
   Mix(static_cast<uint64_t>(Globals::gameState));
@@ -23,20 +32,11 @@ void StateFingerprint::Update(eng::Engine& engine) {
   Mix(probe.NextU32());
   // A block tumbling off under physics moves by the physics library's own sines, which differ
   // between C libraries; the round is over by then, and the block comes back kinematic.
-  eng::Transform* block = nullptr;
-  if (Globals::player) {
-    const auto* body = Globals::player->GetComponent<eng::Rigidbody2D>();
-    if (!body || body->isKinematic()) block = &Globals::player->transform();
+  if (const game::Player* player = Globals::player.Get()) {
+    const auto* body = player->GetComponent<eng::Rigidbody2D>();
+    if (!body || body->isKinematic()) MixPlacement(player->transform());
   }
-  for (eng::Transform* t : {block, Globals::cc ? &Globals::cc->transform() : nullptr}) {
-    if (!t) continue;
-    const eng::Vec3 p = t->position();
-    MixFloat(p.x);
-    MixFloat(p.y);
-    MixFloat(t->localEulerAngles().z);
-    MixFloat(t->localScale().x);
-    MixFloat(t->localScale().y);
-  }
+  if (const game::CameraController* camera = Globals::cc.Get()) MixPlacement(camera->transform());
 }
 
 std::string StateFingerprint::Hex(uint64_t value) {

@@ -4,7 +4,8 @@
 
 namespace eng {
 class Engine;
-}
+class Transform;
+}  // namespace eng
 
 namespace app {
 
@@ -23,6 +24,7 @@ class StateFingerprint {
  private:
   void Mix(uint64_t v) { hash_ = (hash_ ^ v) * 0x100000001b3ULL; }
   void MixFloat(float f);
+  void MixPlacement(const eng::Transform& t);
   uint64_t hash_ = 0xcbf29ce484222325ULL;
 };
 

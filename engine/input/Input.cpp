@@ -9,18 +9,19 @@ void Input::BeginFrame() {
   padUp_.fill(false);
   pointerDown_ = false;
   pointerUp_ = false;
+  keyOrPadEvent_ = false;
 }
 
 void Input::PressKey(Key key) {
   if (!Valid(key)) return;
-  if (!keyHeld_[Index(key)]) keyDown_[Index(key)] = true;
+  if (!keyHeld_[Index(key)]) keyDown_[Index(key)] = keyOrPadEvent_ = true;
   keyHeld_[Index(key)] = true;
 }
 
 void Input::ReleaseKey(Key key) {
   if (!Valid(key) || !keyHeld_[Index(key)]) return;
   keyHeld_[Index(key)] = false;
-  keyUp_[Index(key)] = true;
+  keyUp_[Index(key)] = keyOrPadEvent_ = true;
 }
 
 void Input::PointerDown(const Vec2& position) {
@@ -37,14 +38,14 @@ void Input::PointerUp(const Vec2& position) {
 
 void Input::PressPad(PadButton button) {
   if (!Valid(button)) return;
-  if (!padHeld_[Index(button)]) padDown_[Index(button)] = true;
+  if (!padHeld_[Index(button)]) padDown_[Index(button)] = keyOrPadEvent_ = true;
   padHeld_[Index(button)] = true;
 }
 
 void Input::ReleasePad(PadButton button) {
   if (!Valid(button) || !padHeld_[Index(button)]) return;
   padHeld_[Index(button)] = false;
-  padUp_[Index(button)] = true;
+  padUp_[Index(button)] = keyOrPadEvent_ = true;
 }
 
 bool Input::FaceButtonWentDown() const {

@@ -38,6 +38,9 @@ class Input {
   // A, B, X or Y went down (up) in this frame.
   bool FaceButtonWentDown() const;
   bool FaceButtonWentUp() const;
+  // False when no key and no controller button went down or up in this frame: a quick test that
+  // spares asking for each.
+  bool KeyOrPadWentDownOrUp() const { return keyOrPadEvent_; }
   // Primary pointer (left button or first touch).
   bool PointerWentDown() const { return pointerDown_; }
   bool PointerWentUp() const { return pointerUp_; }
@@ -72,6 +75,7 @@ class Input {
   bool pointerDown_ = false;
   bool pointerUp_ = false;
   bool pointerHeld_ = false;
+  bool keyOrPadEvent_ = false;
 };
 
 }  // namespace eng

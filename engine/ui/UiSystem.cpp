@@ -122,6 +122,7 @@ struct UiSystem::Impl {
     Input& input = engine.input();
     if (input.PointerWentDown() || input.PointerWentUp() || input.PointerPosition() != lastPointer) padInUse = false;
     lastPointer = input.PointerPosition();
+    if (!input.KeyOrPadWentDownOrUp()) return;  // most frames: no direction, no press
     Vec2 way(0.0f);
     if (input.GetPadDown(PadButton::Up)) way = {0.0f, 1.0f};
     if (input.GetPadDown(PadButton::Down)) way = {0.0f, -1.0f};

@@ -121,4 +121,49 @@ TEST(Input, PointerFlagsLastOneFrameAndThePositionStays) {
   EXPECT_EQ(input.PointerPosition(), eng::Vec2(310.0f, 505.0f));
 }
 
+// The quick test says "something" whenever any went-down or went-up flag of a key or controller
+// button is set, and "nothing" after a frame of pointer events and repeats only.
+TEST(Input, KeyOrPadWentDownOrUpCoversEveryKeyAndButtonFlag) {
+  using eng::PadButton;
+  struct Case {
+    const char* what;
+    void (*feed)(Input&);
+    bool expected;
+  };
+  const Case cases[] = {
+      {"nothing", [](Input&) {}, false},
+      {"pointer only",
+       [](Input& in) {
+         in.PointerDown({1.0f, 2.0f});
+         in.PointerMove({3.0f, 4.0f});
+         in.PointerUp({3.0f, 4.0f});
+       },
+       false},
+      {"a held key repeated", [](Input& in) { in.PressKey(Key::Enter); }, false},
+      {"a held button repeated", [](Input& in) { in.PressPad(PadButton::Up); }, false},
+      {"a key never held let go", [](Input& in) { in.ReleaseKey(Key::Space); }, false},
+      {"key down", [](Input& in) { in.PressKey(Key::Escape); }, true},
+      {"key up", [](Input& in) { in.ReleaseKey(Key::Enter); }, true},
+      {"button down", [](Input& in) { in.PressPad(PadButton::A); }, true},
+      {"button up", [](Input& in) { in.ReleasePad(PadButton::Up); }, true},
+      {"a consumed key down",
+       [](Input& in) {
+         in.PressKey(Key::Space);
+         in.ConsumeKeyDown(Key::Space);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    Input input;
+    input.BeginFrame();
+    input.PressKey(Key::Enter);
+    input.PressPad(PadButton::Up);
+    EXPECT_TRUE(input.KeyOrPadWentDownOrUp()) << c.what;
+    input.BeginFrame();
+    EXPECT_FALSE(input.KeyOrPadWentDownOrUp()) << c.what;
+    c.feed(input);
+    EXPECT_EQ(input.KeyOrPadWentDownOrUp(), c.expected) << c.what;
+  }
+}
+
 }  // namespace
