@@ -21,10 +21,10 @@ SessionOptions ReplaySessionOptions(const Replay& replay) {
   return so;
 }
 
-float ReplayPlayer::Apply(eng::Engine& engine, int64_t frame) {
+float ReplayPlayer::ApplyEvents(eng::Engine& engine, int64_t frame) {
   const std::vector<ReplayEvent>& events = replay_.events;
   while (next_ < events.size() && events[next_].frame < frame) ++next_;
-  if (next_ == events.size() || events[next_].frame != frame) return dt_;  // most frames have no event
+  if (next_ == events.size() || events[next_].frame != frame) return dt_;
   input_.clear();
   for (; next_ < events.size() && events[next_].frame == frame; ++next_) {
     const ReplayEvent& e = events[next_];

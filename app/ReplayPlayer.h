@@ -22,11 +22,18 @@ class ReplayPlayer {
 
   // Applies the frame's events (call after Input::BeginFrame, before Engine::Frame) and returns
   // the frame's step. Frames must come in order from 0.
-  float Apply(eng::Engine& engine, int64_t frame);
+  float Apply(eng::Engine& engine, int64_t frame) {
+    // Most frames have no event: no call.
+    if (next_ < replay_.events.size() && replay_.events[next_].frame == frame) return ApplyEvents(engine, frame);
+    if (next_ == replay_.events.size() || replay_.events[next_].frame > frame) return dt_;
+    return ApplyEvents(engine, frame);
+  }
   // True once every frame of the replay has been played.
   bool Done(int64_t frame) const { return frame >= replay_.frames; }
 
  private:
+  float ApplyEvents(eng::Engine& engine, int64_t frame);
+
   const Replay& replay_;
   size_t next_ = 0;
   std::vector<ReplayEvent> input_;  // this frame's input events

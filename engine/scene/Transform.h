@@ -44,9 +44,6 @@ class Transform {
     if (positionAt_ == changes_ && positionAt_ != 0) return position_;
     return ChainPosition();
   }
-  // Moves on with every change of a local value or parent here or up the chain: while it stays the
-  // same, every world value reads as it did.
-  uint64_t chainStamp() const { return LatestChangeUpTheChain(); }
   void setPosition(const Vec3& world);
   // World rotation as Euler degrees; for rotations about z only this is the plain sum of the chain.
   Vec3 eulerAngles() const;

@@ -46,12 +46,14 @@ void CameraController::Start() {
 }
 
 void CameraController::LateUpdate() {
-  if (!cam) return;
-  eng::Transform& t = cam->transform();
-  if (!freeze && Globals::player) {
+  eng::Camera* camera = cam.Get();
+  if (!camera) return;
+  eng::Transform& t = camera->transform();
+  const Player* block = freeze ? nullptr : Globals::player.Get();
+  if (block) {
     const float dt = engine().time().deltaTime();
     const eng::Vec3 p = t.position();
-    const float x = eng::Lerp(p.x, Globals::player->transform().position().x, dt * 3.0f);
+    const float x = eng::Lerp(p.x, block->transform().position().x, dt * 3.0f);
     const float y = eng::Lerp(p.y, newHeight + offset, dt * 5.0f);
     t.setPosition({x, y, p.z});
   }

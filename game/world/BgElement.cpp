@@ -43,7 +43,7 @@ void BgElement::Update() {
   const Player* block = Globals::player.Get();
   if (!block) return;
   const eng::Transform& own = transform();
-  const uint64_t stamp = own.chainStamp();
+  const uint64_t stamp = own.LatestChangeUpTheChain();
   if (!ownKnown_ || stamp != ownStamp_) {
     ownY_ = own.position().y;
     ownStamp_ = stamp;
