@@ -20,6 +20,13 @@ struct FixtureTag {
   Vec2 scale{0.0f};
   float friction = 0.0f;
   float bounciness = 0.0f;
+  // The shape as an upright box in the body's frame, and the fixture's broad-phase proxy: what
+  // tells whether a move keeps the shape inside the box the broad-phase tree has for it.
+  // No proxy: a shape of another kind, never told.
+  Vec2 boxCentre{0.0f};
+  Vec2 boxHalf{0.0f};
+  float radius = 0.0f;
+  const b2FixtureProxy* proxy = nullptr;
 
   static FixtureTag* Of(b2Fixture& fixture) { return reinterpret_cast<FixtureTag*>(fixture.GetUserData().pointer); }
 };

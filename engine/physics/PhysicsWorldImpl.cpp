@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -30,6 +31,49 @@ Rigidbody2D* OwnerOf(const b2Body& body) {
 
 // Anything but +0: a -0 or a NaN still has to be applied and cleared exactly as any other value.
 bool AnyBits(float v) { return std::bit_cast<uint32_t>(v) != 0; }
+
+// Box2D keeps a fixture's broad-phase proxies to itself; a pointer to the member, named through a
+// class derived from it, reads them without touching anything.
+struct FixtureProxies : b2Fixture {
+  static const b2FixtureProxy* Of(const b2Fixture& f, int32& count) {
+    count = f.*&FixtureProxies::m_proxyCount;
+    return f.*&FixtureProxies::m_proxies;
+  }
+};
+
+// Whether a box from `low` to `high` on one axis stays in the broad-phase tree's fat box from
+// `treeLow` to `treeHigh` without a reinsertion: inside it, and that not wider than the tree's
+// extension plus four times more on either side (the library's two tests, for a move without
+// displacement). `size` bounds the magnitudes the box was worked out from; the margin is forty
+// times the rounding that the library's sums and ours can differ by. NaN and infinities fail.
+bool StaysInFatBox(float low, float high, float treeLow, float treeHigh, float size) {
+  const float margin = 4e-5f * size;
+  constexpr float kHuge = 5.0f * b2_aabbExtension;
+  return size < 1e7f && treeLow + margin <= low && high + margin <= treeHigh && low - kHuge + margin <= treeLow &&
+         treeHigh + margin <= high + kHuge;
+}
+
+// Tells the tag where its shape lies when it is an upright box (as every collider's is).
+void LearnBox(FixtureTag& tag, const b2Fixture& f) {
+  int32 count = 0;
+  const b2FixtureProxy* proxies = FixtureProxies::Of(f, count);
+  if (f.GetType() != b2Shape::e_polygon || count != 1) return;
+  const auto& shape = static_cast<const b2PolygonShape&>(*f.GetShape());
+  if (shape.m_count != 4) return;
+  b2Vec2 low = shape.m_vertices[0], high = low;
+  for (int32 i = 1; i < 4; ++i) {
+    low = b2Min(low, shape.m_vertices[i]);
+    high = b2Max(high, shape.m_vertices[i]);
+  }
+  for (int32 i = 0; i < 4; ++i) {
+    const b2Vec2& v = shape.m_vertices[i];
+    if ((v.x != low.x && v.x != high.x) || (v.y != low.y && v.y != high.y)) return;
+  }
+  tag.boxCentre = {0.5f * (low.x + high.x), 0.5f * (low.y + high.y)};
+  tag.boxHalf = {0.5f * (high.x - low.x), 0.5f * (high.y - low.y)};
+  tag.radius = shape.m_radius;
+  tag.proxy = proxies;
+}
 
 }  // namespace
 
@@ -70,6 +114,7 @@ void PhysicsWorld::Impl::AddBody(Rigidbody2D& rb) {
 void PhysicsWorld::Impl::RemoveBody(Rigidbody2D& rb) {
   bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), &rb), bodies_.end());
   if (b2Body* b = BodyOf(rb)) {
+    GiveHeldMove(rb);  // a move, even one held, marks the world to look for new contacts
     rb.velocity_ = FromB2(b->GetLinearVelocity());
     rb.angularVelocity_ = RadToDeg(b->GetAngularVelocity());
     b->GetUserData().pointer = 0;
@@ -138,6 +183,7 @@ void PhysicsWorld::Impl::ApplyType(Rigidbody2D& rb) {
   b2Body* b = BodyOf(rb);
   const b2BodyType type = TypeOf(rb);
   if (b->GetType() == type) return;
+  GiveHeldMove(rb);
   ForgetSleepClocks();  // the library wakes the body and what its contacts touched
   b->SetType(type);
   if (rb.kinematic_) {
@@ -149,6 +195,7 @@ void PhysicsWorld::Impl::ApplyType(Rigidbody2D& rb) {
 }
 
 void PhysicsWorld::Impl::ApplyMass(Rigidbody2D& rb) {
+  GiveHeldMove(rb);  // the mass data is worked out from the pose
   b2Body* b = BodyOf(rb);
   const float mass = std::max(rb.mass, kMinMass);
   float area = 0.0f;
@@ -175,6 +222,7 @@ void PhysicsWorld::Impl::RefilterLayers(int layerA, int layerB) {
     if (!f) continue;
     const int layer = FixtureTag::Of(*f)->layer;
     if (layer != layerA && layer != layerB) continue;
+    GiveHeldMove(*f->GetBody());
     f->Refilter();
     WakeTouching(*f->GetBody());  // sleeping bodies would not look for the pairs that may now form
   }
@@ -208,6 +256,7 @@ void PhysicsWorld::Impl::CreateBody(Rigidbody2D& rb) {
   rb.bodyPosition_ = FromB2(b->GetPosition());
   rb.bodyAngle_ = b->GetAngle();
   rb.poseSynced_ = true;
+  rb.moveHeld_ = false;
   rb.sleepClock_ = 0.0f;
   rb.sleepClockKnown_ = true;
 }
@@ -222,6 +271,7 @@ void PhysicsWorld::Impl::DestroyBody(b2Body* body) {
 }
 
 void PhysicsWorld::Impl::DestroyFixture(b2Fixture* fixture) {
+  GiveHeldMove(*fixture->GetBody());
   delete FixtureTag::Of(*fixture);
   fixture->GetUserData().pointer = 0;
   if (fixture->GetBody()->GetContactList()) ForgetSleepClocks();
@@ -247,13 +297,56 @@ void PhysicsWorld::Impl::SyncBody(Rigidbody2D& rb) {
   // A transform moved since the last step (kinematic follow, or a dynamic body placed by hand).
   const Pose2D pose = rb.chain_.Pose(rb.transform());
   if (rb.poseSynced_ && pose.position == rb.syncedPosition_ && pose.degrees == rb.syncedDegrees_) return;
-  b->SetTransform(ToB2(pose.position), DegToRad(pose.degrees));
+  const b2Vec2 position = ToB2(pose.position);
+  const float angle = DegToRad(pose.degrees);
+  // A move that leaves the broad-phase tree as it is only sets the pose, which the next one
+  // overwrites: it is held until something reads the body (sliding platforms, every frame).
+  rb.moveHeld_ = holdMoves && MoveKeepsTree(*b, position, angle);
+  if (!rb.moveHeld_) b->SetTransform(position, angle);
   WakeTouching(*b);
   rb.syncedPosition_ = pose.position;
   rb.syncedDegrees_ = pose.degrees;
-  rb.bodyPosition_ = FromB2(b->GetPosition());
-  rb.bodyAngle_ = b->GetAngle();
+  rb.bodyPosition_ = FromB2(position);  // what the body reads back once it has the pose
+  rb.bodyAngle_ = angle;
   rb.poseSynced_ = true;
+}
+
+bool PhysicsWorld::Impl::MoveKeepsTree(const b2Body& body, const b2Vec2& position, float angle) const {
+  if (!body.IsEnabled()) return false;
+  b2Rot q;
+  if (angle == 0.0f) q.SetIdentity();
+  else q.Set(angle);
+  const float c = std::fabs(q.c), s = std::fabs(q.s);
+  const b2BroadPhase& broadPhase = world.GetContactManager().m_broadPhase;
+  for (const b2Fixture* f = body.GetFixtureList(); f; f = f->GetNext()) {
+    const FixtureTag* tag = FixtureTag::Of(const_cast<b2Fixture&>(*f));
+    if (!tag || !tag->proxy || tag->proxy->proxyId == b2BroadPhase::e_nullProxy) return false;
+    const Vec2& o = tag->boxCentre;
+    const Vec2& h = tag->boxHalf;
+    // The rotated box's bounds: its turned centre, and the half extents it covers on each axis.
+    const float x = q.c * o.x - q.s * o.y + position.x;
+    const float y = q.s * o.x + q.c * o.y + position.y;
+    const float ex = c * h.x + s * h.y + tag->radius;
+    const float ey = s * h.x + c * h.y + tag->radius;
+    const b2AABB& tree = broadPhase.GetFatAABB(tag->proxy->proxyId);
+    const float size = 1.0f + std::fabs(o.x) + std::fabs(o.y) + h.x + h.y + tag->radius;
+    if (!StaysInFatBox(x - ex, x + ex, tree.lowerBound.x, tree.upperBound.x,
+                       size + std::fabs(position.x) + std::fabs(tree.lowerBound.x) + std::fabs(tree.upperBound.x)) ||
+        !StaysInFatBox(y - ey, y + ey, tree.lowerBound.y, tree.upperBound.y,
+                       size + std::fabs(position.y) + std::fabs(tree.lowerBound.y) + std::fabs(tree.upperBound.y)))
+      return false;
+  }
+  return true;
+}
+
+void PhysicsWorld::Impl::GiveHeldMove(Rigidbody2D& rb) {
+  if (!rb.moveHeld_) return;
+  rb.moveHeld_ = false;
+  BodyOf(rb)->SetTransform(ToB2(rb.bodyPosition_), rb.bodyAngle_);
+}
+
+void PhysicsWorld::Impl::GiveHeldMove(b2Body& body) {
+  if (Rigidbody2D* rb = OwnerOf(body)) GiveHeldMove(*rb);
 }
 
 void PhysicsWorld::Impl::SyncCollider(BoxCollider2D& c) {
@@ -296,6 +389,7 @@ void PhysicsWorld::Impl::SyncCollider(BoxCollider2D& c) {
   const int layer = c.gameObject().layer();
   if (tag.layer != layer) {
     tag.layer = layer;
+    GiveHeldMove(*target);
     f->Refilter();
     WakeTouching(*target);
   }
@@ -333,7 +427,10 @@ void PhysicsWorld::Impl::BuildFixture(BoxCollider2D& c, b2Body& body, const Vec2
   def.friction = c.friction;
   def.restitution = c.bounciness;
   def.userData.pointer = reinterpret_cast<uintptr_t>(tag.release());
-  c.fixture = body.CreateFixture(&def);
+  GiveHeldMove(body);  // the new shape's box is worked out from the pose
+  b2Fixture* fixture = body.CreateFixture(&def);
+  LearnBox(*FixtureTag::Of(*fixture), *fixture);
+  c.fixture = fixture;
   c.builtScale = scale;
 }
 
@@ -373,6 +470,7 @@ void PhysicsWorld::Impl::ApplyForces(Rigidbody2D& rb) {
 
 bool PhysicsWorld::Impl::BodyMoved(const Rigidbody2D& rb) {
   const b2Body* b = BodyOf(rb);
+  if (rb.moveHeld_) return false;  // no step moved it: a real one gives it its pose first
   return b && !(FromB2(b->GetPosition()) == rb.bodyPosition_ && b->GetAngle() == rb.bodyAngle_);
 }
 
@@ -427,6 +525,7 @@ void PhysicsWorld::Impl::Step(float dt) {
       rb->awakeBeforeStep_ = b && b->IsAwake();
       if (b && b->GetType() == b2_dynamicBody) couldTouch = true;
     }
+    for (Rigidbody2D* rb : bodies_) GiveHeldMove(*rb);
     world.Step(dt, kVelocityIterations, kPositionIterations);
     stepped_ = true;
     FollowSleepClocks(dt, couldTouch || world.GetContactCount() > 0);

@@ -55,6 +55,8 @@ struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
   b2World world;
   LayerCollisionMatrix layers;
   ContactHandler onContactBegin;
+  // Off: every move is given to the library at once (tests compare the two ways).
+  bool holdMoves = true;
 
  private:
   void CreateBody(Rigidbody2D& rb);
@@ -62,6 +64,12 @@ struct PhysicsWorld::Impl final : b2ContactFilter, b2ContactListener {
   void DestroyFixture(b2Fixture* fixture);
   void DetachFixtures(b2Body& body);
   void SyncBody(Rigidbody2D& rb);
+  // Whether giving the body this pose would only set the pose: every shape's box stays where the
+  // broad-phase tree has it, so the tree and its list of moved boxes stay as they are.
+  bool MoveKeepsTree(const b2Body& body, const b2Vec2& position, float angle) const;
+  // Gives a body the pose held back from it, before anything reads or rebuilds it or steps.
+  void GiveHeldMove(Rigidbody2D& rb);
+  void GiveHeldMove(b2Body& body);
   void SyncCollider(BoxCollider2D& collider);
   void BuildFixture(BoxCollider2D& collider, b2Body& body, const Vec2& scale);
   void PlaceStaticBody(BoxCollider2D& collider);

@@ -110,12 +110,14 @@ bool Rigidbody2D::isAwake() const {
 }
 
 Vec2 Rigidbody2D::position() const {
+  if (moveHeld_) return bodyPosition_;  // the pose it will be given
   if (const b2Body* b = PhysicsWorld::Impl::BodyOf(*this)) return FromB2(b->GetPosition());
   const Vec3 p = transform().position();
   return {p.x, p.y};
 }
 
 float Rigidbody2D::rotation() const {
+  if (moveHeld_) return RadToDeg(bodyAngle_);
   if (const b2Body* b = PhysicsWorld::Impl::BodyOf(*this)) return RadToDeg(b->GetAngle());
   return transform().eulerAngles().z;
 }

@@ -71,7 +71,8 @@ class Rigidbody2D : public Behaviour<Rigidbody2D> {
   Vec2 bodyPosition_{0.0f};
   float bodyAngle_ = 0.0f;
   bool poseSynced_ = false;
-  ChainCache chain_;  // the transform's pose, as last read
+  bool moveHeld_ = false;  // the body has not been given bodyPosition_ and bodyAngle_ yet
+  ChainCache chain_;       // the transform's pose, as last read
   // The body's sleep clock as the physics library keeps it (seconds at rest since last woken),
   // followed only while it can be known: steps that could change nothing are then left out.
   float sleepClock_ = 0.0f;

@@ -48,18 +48,26 @@ TEST_P(PhysicsStandingStill, PlatformMovedThroughItsChainCarriesItsLoad) {
 
 INSTANTIATE_TEST_SUITE_P(
     Moves, PhysicsStandingStill,
-    ::testing::Values(
-        MoveCase{"Own", [](Chain& c) { c.platform->transform().setPosition({0.0f, -3.0f, 0.0f}); }},
-        MoveCase{"Parent", [](Chain& c) { c.parent->transform().setLocalPosition({0.0f, -4.5f, 0.0f}); }},
-        MoveCase{"Grandparent", [](Chain& c) { c.grandparent->transform().setPosition({0.0f, -3.0f, 0.0f}); }},
-        // The parent sits 1.5 below the platform: half a turn about it puts the platform 1.5 below it.
-        MoveCase{"ParentTurnsHalf",
-                 [](Chain& c) {
-                   c.parent->transform().setLocalPosition({0.0f, 0.0f, 0.0f});
-                   c.platform->transform().setLocalPosition({0.0f, 1.5f, 0.0f});
-                   c.parent->transform().setPosition({0.0f, -1.5f, 0.0f});
-                   c.parent->transform().setLocalEulerAngles({0.0f, 0.0f, 180.0f});
-                 }}),
+    ::testing::Values(MoveCase{"Own",
+                               [](Chain& c) {
+                                 c.platform->transform().setPosition({0.0f, -3.0f, 0.0f});
+                               }},
+                      MoveCase{"Parent",
+                               [](Chain& c) {
+                                 c.parent->transform().setLocalPosition({0.0f, -4.5f, 0.0f});
+                               }},
+                      MoveCase{"Grandparent",
+                               [](Chain& c) {
+                                 c.grandparent->transform().setPosition({0.0f, -3.0f, 0.0f});
+                               }},
+                      // The parent sits 1.5 below the platform: half a turn about it puts the platform 1.5 below it.
+                      MoveCase{"ParentTurnsHalf",
+                               [](Chain& c) {
+                                 c.parent->transform().setLocalPosition({0.0f, 0.0f, 0.0f});
+                                 c.platform->transform().setLocalPosition({0.0f, 1.5f, 0.0f});
+                                 c.parent->transform().setPosition({0.0f, -1.5f, 0.0f});
+                                 c.parent->transform().setLocalEulerAngles({0.0f, 0.0f, 180.0f});
+                               }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PhysicsStandingStill, TurningParentTurnsTheBody) {
