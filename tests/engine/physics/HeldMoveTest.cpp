@@ -42,8 +42,8 @@ void Record(Trace& trace, PhysicsTestScene& s, const std::vector<eng::GameObject
     for (float v : {p.x, p.y, o->transform().eulerAngles().z}) Put(trace, v);
     auto* body = o->GetComponent<eng::Rigidbody2D>();
     if (!body || !body->isActiveAndEnabled()) continue;
-    for (float v : {body->position().x, body->position().y, body->rotation(), body->velocity().x,
-                    body->velocity().y, body->angularVelocity()})
+    for (float v : {body->position().x, body->position().y, body->rotation(), body->velocity().x, body->velocity().y,
+                    body->angularVelocity()})
       Put(trace, v);
     trace.push_back(body->isAwake() ? 1u : 0u);
   }
