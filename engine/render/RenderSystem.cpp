@@ -133,18 +133,22 @@ bool RenderSystem::EnsureOffscreenTarget() {
 }
 
 void RenderSystem::Render() {
-  // The frame is built for the target it goes to; without one (headless), for the surface.
+  // The frame is built for the target it goes to; without one (headless), for the surface. A
+  // host may close the window before the engine stops: its size is asked only while the context
+  // it carries is still there.
+  const bool drawing = target_ != RenderTarget::Null && device_;
+  const bool current = drawing && device_->MakeCurrent();
   int width = 0, height = 0;
-  if (target_ == RenderTarget::Window && device_) {
+  if (current && target_ == RenderTarget::Window) {
     width = window_->drawableWidth();
     height = window_->drawableHeight();
-  } else if (target_ == RenderTarget::Offscreen && device_) {
+  } else if (current && target_ == RenderTarget::Offscreen) {
     width = OffscreenWidth();
     height = OffscreenHeight();
   }
   BuildFrame(width, height);
-  if (target_ == RenderTarget::Null || !device_) return;
-  if (!device_->MakeCurrent()) {
+  if (!drawing) return;
+  if (!current) {
     if (!warnedLostContext_) engine_.log().Warning("Render: the GL context is gone; frames are not drawn");
     warnedLostContext_ = true;
     return;
