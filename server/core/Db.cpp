@@ -44,6 +44,21 @@ void DbConnection::Ensure() {
   // Notices (e.g. "relation already exists, skipping") are not worth a log line each.
   PQsetNoticeProcessor(
       conn_, [](void*, const char*) {}, nullptr);
+  statements_.clear();  // prepared statements live and die with their connection
+  if (!setup_.empty()) Check(PQexec(conn_, setup_.c_str()));
+}
+
+const std::string* DbConnection::Prepared(std::string_view sql, int paramCount) {
+  if (const auto it = statements_.find(sql); it != statements_.end()) return &it->second;
+  if (statements_.size() >= kMaxPrepared) return nullptr;
+  std::string name = "s" + std::to_string(statements_.size() + 1);
+  const std::string text(sql);
+  const std::unique_ptr<PGresult, void (*)(PGresult*)> prepared(
+      PQprepare(conn_, name.c_str(), text.c_str(), paramCount, nullptr), PQclear);
+  // A statement that cannot be prepared (bad SQL, an aborted transaction, a broken connection) is
+  // run unprepared, which gives its caller the error it would have had.
+  if (!prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) return nullptr;
+  return &statements_.emplace(text, std::move(name)).first->second;
 }
 
 DbResult DbConnection::Exec(std::string_view sql, const std::vector<DbParam>& params, bool binaryResult) {
@@ -56,9 +71,15 @@ DbResult DbConnection::Exec(std::string_view sql, const std::vector<DbParam>& pa
     lengths.push_back(static_cast<int>(p.value.size()));
     formats.push_back(p.binary ? 1 : 0);
   }
+  const int count = static_cast<int>(params.size());
+  // Statements are fixed texts with bound values, few and run over and over (a verifier's two, a
+  // front end's reads): each is planned once per connection instead of at every call.
+  if (const std::string* name = Prepared(sql, count))
+    return Check(PQexecPrepared(conn_, name->c_str(), count, values.data(), lengths.data(), formats.data(),
+                                binaryResult ? 1 : 0));
   const std::string text(sql);
-  PGresult* raw = PQexecParams(conn_, text.c_str(), static_cast<int>(params.size()), nullptr, values.data(),
-                               lengths.data(), formats.data(), binaryResult ? 1 : 0);
+  PGresult* raw = PQexecParams(conn_, text.c_str(), count, nullptr, values.data(), lengths.data(), formats.data(),
+                               binaryResult ? 1 : 0);
   return Check(raw);
 }
 

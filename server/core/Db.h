@@ -2,11 +2,13 @@
 #include <libpq-fe.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace scores {
@@ -67,10 +69,19 @@ class DbConnection {
 
  private:
   DbResult Check(PGresult* raw);
+  // The name of `sql` prepared on this connection, preparing it on first use; nullptr when it
+  // cannot be (or too many are).
+  const std::string* Prepared(std::string_view sql, int paramCount);
 
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  static constexpr size_t kMaxPrepared = 128;
   std::string conninfo_;
   std::string setup_;
   PGconn* conn_ = nullptr;
+  std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> statements_;
 };
 
 // BEGIN on construction, ROLLBACK unless Commit() was called.
