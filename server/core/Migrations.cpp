@@ -6,7 +6,7 @@ namespace scores {
 namespace {
 
 // Append only: a step that has shipped is never edited, a change is a new step.
-constexpr std::array<const char*, 1> kSteps = {
+constexpr std::array<const char*, 2> kSteps = {
     R"sql(
 CREATE TABLE players (
   id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
@@ -48,6 +48,12 @@ CREATE TABLE best_runs (
   PRIMARY KEY (leaderboard, player_id)
 );
 CREATE INDEX best_runs_order ON best_runs (leaderboard, score DESC, achieved_at, run_id);
+)sql",
+    // A queue row lives for seconds, and a busy service makes a thousand a second: every claim's
+    // scan steps over the dead ones left at the head, so they are cleaned once a thousand gather.
+    R"sql(
+ALTER TABLE verify_jobs SET (autovacuum_vacuum_threshold = 1000, autovacuum_vacuum_scale_factor = 0,
+  autovacuum_vacuum_cost_delay = 0);
 )sql",
 };
 
