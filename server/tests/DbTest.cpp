@@ -21,7 +21,7 @@ TEST(DbConnection, SetupRunsOnEveryConnectionAndStatementsOutliveAReconnect) {
   DbConnection admin(database.conninfo());
   admin.Exec("SELECT pg_terminate_backend($1::int)", {DbParam::Int(pid)});
   EXPECT_THROW(db.Exec(kShow, {DbParam::Int(1)}), DbUnavailable);  // the broken session is seen
-  const DbResult again = db.Exec(kShow, {DbParam::Int(2)});         // a new one, set up afresh
+  const DbResult again = db.Exec(kShow, {DbParam::Int(2)});        // a new one, set up afresh
   EXPECT_EQ(again.Text(0, 0), "setup-check");
   EXPECT_EQ(again.Int(0, 1), 3);
   EXPECT_NE(db.Exec("SELECT pg_backend_pid()").Int(0, 0), pid);
