@@ -43,13 +43,4 @@ ContentPaths ContentPaths::Default() {
                  buildAssets);
 }
 
-std::string ContentPaths::Join(const std::string& folder, const std::string& file) {
-  std::string path;
-  path.reserve(folder.size() + 1 + file.size());
-  path += folder;
-  path += '/';
-  path += file;
-  return path;
-}
-
 }  // namespace content

@@ -20,8 +20,16 @@ struct ContentPaths {
   std::string Asset(const std::string& file) const { return Join(assetDir, file); }
 
  private:
-  // folder + "/" + file in one allocation (a scene asks for a few hundred paths).
-  static std::string Join(const std::string& folder, const std::string& file);
+  // folder + "/" + file in one allocation (a scene asks for a few hundred paths). Here, so that
+  // what reads content needs no more than this header.
+  static std::string Join(const std::string& folder, const std::string& file) {
+    std::string path;
+    path.reserve(folder.size() + 1 + file.size());
+    path += folder;
+    path += '/';
+    path += file;
+    return path;
+  }
 };
 
 }  // namespace content
