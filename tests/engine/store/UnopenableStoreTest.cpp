@@ -101,6 +101,16 @@ TEST_F(UnopenableStoreTest, ALockedFileIsLeftAloneAndTakenOnceTheLockIsGone) {
 // "unable to open database file" with no file descriptor left (as under `ulimit -n 5`) proves
 // nothing about the file.
 TEST_F(UnopenableStoreTest, NoFileDescriptorLeftLeavesTheFileAlone) {
+  {
+    // A sanitized build checks a class's type through a pipe the first time it meets it: let it
+    // meet the in-memory table while descriptors are still free.
+    eng::Log quiet;
+    quiet.SetEcho(false);
+    auto warm = PreferencesStore::OpenInMemory(quiet);
+    warm->SetInt("Warm", 1);
+    EXPECT_EQ(warm->GetInt("Warm"), 1);
+    EXPECT_EQ(warm->All().size(), 1u);
+  }
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
   const int lowestFree = dup(0);
