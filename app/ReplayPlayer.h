@@ -24,7 +24,6 @@ class ReplayPlayer {
   // the frame's step. Frames must come in order from 0.
   float Apply(eng::Engine& engine, int64_t frame) {
     // Most frames have no event: no call.
-    if (next_ < replay_.events.size() && replay_.events[next_].frame == frame) return ApplyEvents(engine, frame);
     if (next_ == replay_.events.size() || replay_.events[next_].frame > frame) return dt_;
     return ApplyEvents(engine, frame);
   }

@@ -82,8 +82,6 @@ DrawQuad FrameQuadList::OverlayQuadOf(const OverlayQuad& quad, float screenWidth
   return out;
 }
 
-void FrameQuadList::Collect(Engine& engine, const Camera* camera) { Collect(engine, camera, 0, 0); }
-
 void FrameQuadList::Collect(Engine& engine, const Camera* camera, int targetWidth, int targetHeight) {
   targetWidth_ = targetWidth;
   targetHeight_ = targetHeight;

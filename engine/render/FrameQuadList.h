@@ -15,11 +15,10 @@ class Renderer;
 // then the overlay in screen pixels. CPU only, so headless runs count what they would draw.
 class FrameQuadList {
  public:
-  // Rebuilds the list for a drawing target of the surface's shape. `camera` may be null (no
-  // world). Screen size comes from the engine's device.
-  void Collect(Engine& engine, const Camera* camera);
-  // The same for a target of this size, which may have another shape (see ViewInTarget).
-  void Collect(Engine& engine, const Camera* camera, int targetWidth, int targetHeight);
+  // Rebuilds the list for a drawing target of this size, which may have another shape than the
+  // surface (see ViewInTarget); 0 x 0 is the surface itself. `camera` may be null (no world).
+  // Screen size comes from the engine's device.
+  void Collect(Engine& engine, const Camera* camera, int targetWidth = 0, int targetHeight = 0);
 
   const std::vector<DrawQuad>& quads() const { return quads_; }
   // The backdrop quads for the bars beside a narrow view (and, in a target of another shape than
